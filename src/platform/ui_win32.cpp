@@ -9,8 +9,14 @@ namespace terazi {
 void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon) {
   // No owner window: the program has none. A box that cannot be shown (no
-  // desktop) returns at once; there is nobody to tell.
-  const UINT style = MB_OK | (icon == MessageIcon::kError ? MB_ICONERROR : 0);
+  // desktop) returns at once; there is nobody to tell. The box is all the
+  // user sees of the program, often over a full-screen POS window that may
+  // itself be topmost: it comes to the front and stays above such windows,
+  // or the user takes a finished run for one that never started. Windows
+  // makes the box topmost for either MB_TOPMOST or MB_SYSTEMMODAL (which,
+  // with no owner window, blocks nothing else); Wine only for the latter.
+  const UINT style = MB_OK | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL |
+                     (icon == MessageIcon::kError ? MB_ICONERROR : 0);
   MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(),
               style);
 }

@@ -17,9 +17,14 @@ struct SeenBox {
   bool has_ok = false;
   bool has_cancel = false;
   bool has_icon = false;
+  bool foreground = false;
+  bool topmost = false;
+  bool above_other = false;  // above SeenBox::other in the z-order
+  HWND other = nullptr;
 };
 
 SeenBox* g_seen = nullptr;
+HWND g_box = nullptr;
 
 std::string WindowText(HWND h) {
   wchar_t buf[1024] = {0};
@@ -27,46 +32,102 @@ std::string WindowText(HWND h) {
   return Utf8FromWide(buf);
 }
 
-// Reads the message box as it comes up and presses its OK button.
+// True when `upper` comes before `lower` among the top-level windows, which
+// GetWindow lists from the top of the z-order down.
+bool IsAbove(HWND upper, HWND lower) {
+  for (HWND h = GetTopWindow(nullptr); h != nullptr;
+       h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == upper) return true;
+    if (h == lower) return false;
+  }
+  return false;
+}
+
+// Reads the box once it is up on the screen (Wine activates it while it is
+// still being filled in when it is system-modal), then presses its OK
+// button.
+void CALLBACK ReadShownBox(HWND /*window*/, UINT /*message*/, UINT_PTR timer,
+                           DWORD /*time*/) {
+  const HWND h = g_box;
+  if (h == nullptr || !IsWindowVisible(h)) return;
+  KillTimer(nullptr, timer);
+  g_seen->title = WindowText(h);
+  wchar_t text[1024] = {0};
+  GetDlgItemTextW(h, 0xFFFF, text, 1024);
+  g_seen->text = Utf8FromWide(text);
+  g_seen->has_ok = GetDlgItem(h, IDOK) != nullptr;
+  g_seen->has_cancel = GetDlgItem(h, IDCANCEL) != nullptr;
+  // The icon is a static control: id 20 on Windows, 0x440 in Wine.
+  for (int id : {20, 0x440}) {
+    const HWND icon = GetDlgItem(h, id);
+    if (icon != nullptr && SendMessageW(icon, STM_GETICON, 0, 0) != 0) {
+      g_seen->has_icon = true;
+    }
+  }
+  g_seen->foreground = GetForegroundWindow() == h;
+  g_seen->topmost = (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  g_seen->above_other = g_seen->other != nullptr && IsAbove(h, g_seen->other);
+  PostMessageW(h, WM_COMMAND, IDOK, 0);
+}
+
+// Notes the message box as it comes up; ReadShownBox reads it.
 LRESULT CALLBACK CbtHook(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE) {
     const HWND h = reinterpret_cast<HWND>(wparam);
     wchar_t cls[32] = {0};
     GetClassNameW(h, cls, 32);
-    if (std::wstring(cls) == L"#32770" && g_seen != nullptr) {
+    if (std::wstring(cls) == L"#32770" && g_seen != nullptr && h != g_box) {
+      g_box = h;
       ++g_seen->boxes;
-      g_seen->title = WindowText(h);
-      wchar_t text[1024] = {0};
-      GetDlgItemTextW(h, 0xFFFF, text, 1024);
-      g_seen->text = Utf8FromWide(text);
-      g_seen->has_ok = GetDlgItem(h, IDOK) != nullptr;
-      g_seen->has_cancel = GetDlgItem(h, IDCANCEL) != nullptr;
-      // The icon is a static control: id 20 on Windows, 0x440 in Wine; at
-      // activation it is not shown yet, but it holds its icon.
-      for (int id : {20, 0x440}) {
-        const HWND icon = GetDlgItem(h, id);
-        if (icon != nullptr && SendMessageW(icon, STM_GETICON, 0, 0) != 0) {
-          g_seen->has_icon = true;
-        }
-      }
-      PostMessageW(h, WM_COMMAND, IDOK, 0);
+      // The box's own modal loop dispatches the timer.
+      SetTimer(nullptr, 0, 20, ReadShownBox);
     }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 SeenBox Show(const std::string& title, const std::string& text,
-             MessageIcon icon) {
+             MessageIcon icon, HWND other = nullptr) {
   SeenBox seen;
+  seen.other = other;
   g_seen = &seen;
+  g_box = nullptr;
   const HHOOK hook =
       SetWindowsHookExW(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
   EXPECT_NE(hook, nullptr);
   ShowMessage(title, text, icon);
   UnhookWindowsHookEx(hook);
   g_seen = nullptr;
+  g_box = nullptr;
   return seen;
 }
+
+// A full-screen, topmost window that has the keyboard, as a POS suite's
+// window may be when the program is started from a shortcut beside it.
+class PosWindow {
+ public:
+  PosWindow() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TeraziTestPosWindow";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(
+        WS_EX_TOPMOST, wc.lpszClassName, L"POS", WS_POPUP | WS_VISIBLE, 0, 0,
+        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+        nullptr, wc.hInstance, nullptr);
+    if (window_ != nullptr) SetForegroundWindow(window_);
+  }
+  ~PosWindow() {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  PosWindow(const PosWindow&) = delete;
+  PosWindow& operator=(const PosWindow&) = delete;
+  HWND get() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
 
 TEST(UiWin32Test, CompletionMessageHasOkOnlyNoIconAndTheTitle) {
   const std::string text =
@@ -79,6 +140,8 @@ TEST(UiWin32Test, CompletionMessageHasOkOnlyNoIconAndTheTitle) {
   EXPECT_TRUE(seen.has_ok);
   EXPECT_FALSE(seen.has_cancel);
   EXPECT_FALSE(seen.has_icon);
+  EXPECT_TRUE(seen.foreground);
+  EXPECT_TRUE(seen.topmost);
 }
 
 TEST(UiWin32Test, ErrorMessageHasTheErrorIcon) {
@@ -90,6 +153,24 @@ TEST(UiWin32Test, ErrorMessageHasTheErrorIcon) {
   EXPECT_TRUE(seen.has_ok);
   EXPECT_FALSE(seen.has_cancel);
   EXPECT_TRUE(seen.has_icon);
+  EXPECT_TRUE(seen.foreground);
+  EXPECT_TRUE(seen.topmost);
+}
+
+// The box opens over a topmost full-screen window that had the keyboard: it
+// takes the keyboard and stands above that window, so the user sees it.
+TEST(UiWin32Test, BoxComesAboveATopmostWindowThatHadTheKeyboard) {
+  for (MessageIcon icon : {MessageIcon::kNone, MessageIcon::kError}) {
+    SCOPED_TRACE(icon == MessageIcon::kError ? "error icon" : "no icon");
+    PosWindow pos;
+    ASSERT_NE(pos.get(), nullptr);
+    ASSERT_EQ(GetForegroundWindow(), pos.get());
+    const SeenBox seen = Show("Terazi Aktarım", "Bitti", icon, pos.get());
+    EXPECT_EQ(seen.boxes, 1);
+    EXPECT_TRUE(seen.foreground);
+    EXPECT_TRUE(seen.topmost);
+    EXPECT_TRUE(seen.above_other);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,19 @@ namespace terazi {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t),
               "ODBC wide text must be UTF-16 code units");
+// The driver writes the bound row arrays (indicators, row status, rows
+// fetched) in the sizes of the ODBC ABI of the platform it was built for:
+// SQLLEN and SQLULEN as wide as a pointer (4 bytes in a 32-bit program, 8 in
+// a 64-bit one), a row status 2 bytes. Headers that disagree would have the
+// driver write past or short of each element.
+static_assert(sizeof(SQLLEN) == sizeof(void*),
+              "SQLLEN must be pointer-sized, as the driver writes it");
+static_assert(sizeof(SQLULEN) == sizeof(void*),
+              "SQLULEN must be pointer-sized, as the driver writes it");
+static_assert(sizeof(SQLUSMALLINT) == 2, "a row status is 16 bits");
+static_assert(sizeof(SQLSMALLINT) == 2 && sizeof(SQLINTEGER) == 4 &&
+                  sizeof(SQLUINTEGER) == 4,
+              "ODBC integer types of the documented widths");
 
 inline SQLWCHAR* AsSqlWChar(char16_t* text) {
   return reinterpret_cast<SQLWCHAR*>(text);
