@@ -9,6 +9,7 @@ if(WIN32)
       TERAZI_PROJECT_VERSION="${PROJECT_VERSION}")
   # Wine sees the host's files on drive Z:.
   add_test(NAME exe_resources
-           COMMAND terazi_exe_tests --exe Z:$<TARGET_FILE:terazi-aktar>)
+           COMMAND terazi_exe_tests --exe Z:$<TARGET_FILE:terazi-aktar>
+                   --machine $<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>,amd64,x86>)
   set_tests_properties(exe_resources PROPERTIES LABELS e2e TIMEOUT 120)
 endif()

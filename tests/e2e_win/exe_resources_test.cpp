@@ -4,7 +4,7 @@
 // each size the shell asks for. The .exe is loaded as data, never run, so a
 // 32-bit .exe is read by this 64-bit program as well.
 //
-// Usage: terazi_exe_tests --exe PATH [gtest arguments]
+// Usage: terazi_exe_tests --exe PATH [--machine amd64|x86] [gtest arguments]
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -22,6 +22,7 @@ namespace terazi {
 namespace {
 
 std::string g_exe;
+std::string g_machine;  // "amd64" or "x86" when the caller names it
 
 // Resource types and names by number (the wide forms of RT_MANIFEST,
 // RT_GROUP_ICON, RT_ICON and CREATEPROCESS_MANIFEST_RESOURCE_ID).
@@ -85,13 +86,14 @@ TEST_F(ExeResources, ManifestNamesTheArchitectureOfTheExe) {
   ASSERT_TRUE(machine == IMAGE_FILE_MACHINE_AMD64 ||
               machine == IMAGE_FILE_MACHINE_I386)
       << g_exe << ": machine " << machine;
+  const char* arch = machine == IMAGE_FILE_MACHINE_AMD64 ? "amd64" : "x86";
+  if (!g_machine.empty()) EXPECT_EQ(arch, g_machine) << g_exe;
   const std::string manifest = Resource(kManifestType, kProcessManifest);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_buffer(manifest.data(), manifest.size())) << manifest;
   const pugi::xml_node identity =
       doc.child("assembly").child("assemblyIdentity");
-  EXPECT_STREQ(identity.attribute("processorArchitecture").value(),
-               machine == IMAGE_FILE_MACHINE_AMD64 ? "amd64" : "x86")
+  EXPECT_STREQ(identity.attribute("processorArchitecture").value(), arch)
       << manifest;
   EXPECT_EQ(std::string(identity.attribute("version").value()),
             std::string(TERAZI_PROJECT_VERSION) + ".0");
@@ -194,6 +196,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--exe") terazi::g_exe = argv[i + 1];
+    if (std::string(argv[i]) == "--machine") terazi::g_machine = argv[i + 1];
   }
   return RUN_ALL_TESTS();
 }
