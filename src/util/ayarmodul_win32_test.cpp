@@ -1,6 +1,6 @@
 // WriteList's error message box as Windows shows it. A CBT hook on this
-// thread reads each dialog box (class #32770) as it is activated and presses
-// its OK button, as a user would.
+// thread notes each dialog box (class #32770) as it is activated; once it is
+// shown it is read and its OK button pressed, as a user would.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -43,23 +43,40 @@ BOOL CALLBACK FindIcon(HWND child, LPARAM found) {
   return TRUE;
 }
 
+HWND g_pending = nullptr;  // activated, not read yet
+
+// Reads the pending dialog once it is up on the screen (a system-modal
+// message box is activated while it is still being filled in) and presses
+// its OK button.
+void CALLBACK ReadShownDialog(HWND /*window*/, UINT /*message*/, UINT_PTR timer,
+                              DWORD /*time*/) {
+  const HWND dialog = g_pending;
+  if (dialog == nullptr || !IsWindowVisible(dialog) || g_seen == nullptr) {
+    return;
+  }
+  KillTimer(nullptr, timer);
+  g_pending = nullptr;
+  SeenDialog seen;
+  seen.title = WindowText(dialog);
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
+  const std::wstring wide(text);
+  seen.text = Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+  EnumChildWindows(dialog, FindIcon, reinterpret_cast<LPARAM>(&seen.has_icon));
+  seen.has_ok = GetDlgItem(dialog, IDOK) != nullptr;
+  g_seen->push_back(seen);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
 LRESULT CALLBACK WatchDialogs(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE && g_seen != nullptr) {
     HWND dialog = reinterpret_cast<HWND>(wparam);
     wchar_t name[16] = {};
     GetClassNameW(dialog, name, 16);
-    if (lstrcmpW(name, L"#32770") == 0) {
-      SeenDialog seen;
-      seen.title = WindowText(dialog);
-      wchar_t text[1024] = {};
-      GetDlgItemTextW(dialog, 0xFFFF, text, 1024);
-      const std::wstring wide(text);
-      seen.text = Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
-      EnumChildWindows(dialog, FindIcon,
-                       reinterpret_cast<LPARAM>(&seen.has_icon));
-      seen.has_ok = GetDlgItem(dialog, IDOK) != nullptr;
-      g_seen->push_back(seen);
-      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    if (lstrcmpW(name, L"#32770") == 0 && dialog != g_pending) {
+      g_pending = dialog;
+      // The dialog's own modal loop dispatches the timer.
+      SetTimer(nullptr, 0, 20, ReadShownDialog);
     }
   }
   return CallNextHookEx(g_hook, code, wparam, lparam);
@@ -79,6 +96,7 @@ class DialogWatch {
     if (g_hook != nullptr) UnhookWindowsHookEx(g_hook);
     g_hook = nullptr;
     g_seen = nullptr;
+    g_pending = nullptr;
   }
   const std::vector<SeenDialog>& seen() const { return seen_; }
 

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Checks the package that scripts/package builds for a restaurant's admin.
+
+The zip holds the two programs, each for its Windows, and the Turkish guide;
+its entries carry nothing of the machine that built it (sorted, one fixed
+date, no Unix modes, no extra fields). The guide is what Notepad shows on any
+Windows (UTF-8 with BOM, CR LF), fits a page, and explains every message the
+program can show: the messages are taken from the program's sources, so a
+new message without its explanation fails here.
+
+Usage: package_test.py --zip dist/terazi-aktar-<version>.zip [unittest args]
+"""
+
+import argparse
+import glob
+import os
+import re
+import struct
+import sys
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+ZIP = None
+
+EXES = {"32-bit/terazi-aktar.exe": 0x014C,   # IMAGE_FILE_MACHINE_I386
+        "64-bit/terazi-aktar.exe": 0x8664}   # IMAGE_FILE_MACHINE_AMD64
+GUIDE = "KULLANIM.txt"
+PAGE_LINES = 66
+PAGE_COLUMNS = 78
+
+
+def pe_machine_and_subsystem(image):
+    """(machine, subsystem) of a PE image, or None when it is none."""
+    if image[:2] != b"MZ":
+        return None
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    if image[pe:pe + 4] != b"PE\0\0":
+        return None
+    machine = struct.unpack_from("<H", image, pe + 4)[0]
+    optional = pe + 24
+    subsystem = struct.unpack_from("<H", image, optional + 68)[0]
+    return machine, subsystem
+
+
+def c_string_literals(text):
+    """The concatenated value of adjacent C string literals."""
+    escapes = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
+    parts = re.findall(r'"((?:[^"\\]|\\.)*)"', text)
+    return "".join(re.sub(r"\\(.)", lambda m: escapes[m.group(1)], p)
+                   for p in parts)
+
+
+def program_messages():
+    """Every message text the program's sources define (constants named
+    k...Message), by constant name."""
+    messages = {}
+    for path in glob.glob(os.path.join(SOURCE, "src", "**", "*.cpp"),
+                          recursive=True):
+        if path.endswith("_test.cpp"):
+            continue
+        with open(path, encoding="utf-8") as f:
+            source = f.read()
+        for m in re.finditer(
+                r'const char (k\w*Message)\[\]\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);',
+                source):
+            messages[m.group(1)] = c_string_literals(m.group(2))
+    return messages
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+class PackageTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.zip = zipfile.ZipFile(ZIP)
+        cls.version = re.fullmatch(r"terazi-aktar-(\d+\.\d+\.\d+)\.zip",
+                                   os.path.basename(ZIP)).group(1)
+        cls.guide_bytes = cls.zip.read(GUIDE)
+
+    def test_listing(self):
+        names = [i.filename for i in self.zip.infolist()]
+        self.assertEqual(names, sorted(EXES) + [GUIDE])
+
+    def test_entries_carry_nothing_of_the_build_machine(self):
+        infos = self.zip.infolist()
+        for info in infos:
+            self.assertEqual(info.date_time, infos[0].date_time, info)
+            self.assertEqual(info.create_system, 0, info)
+            self.assertEqual(info.external_attr, 0x20, info)  # archive bit
+            self.assertEqual(info.extra, b"", info)
+            self.assertEqual(info.comment, b"", info)
+        self.assertEqual(self.zip.comment, b"")
+
+    def test_each_exe_is_a_windows_program_for_its_folder(self):
+        for name, machine in EXES.items():
+            self.assertEqual(pe_machine_and_subsystem(self.zip.read(name)),
+                             (machine, 2),  # IMAGE_SUBSYSTEM_WINDOWS_GUI
+                             name)
+
+    def test_guide_is_utf8_with_bom_and_crlf_on_one_page(self):
+        data = self.guide_bytes
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:8])
+        text = data[3:].decode("utf-8")
+        self.assertTrue(text.endswith("\r\n"))
+        self.assertNotRegex(text, r"\r(?!\n)|(?<!\r)\n",
+                            "a bare CR or LF")
+        lines = text.split("\r\n")[:-1]
+        self.assertLessEqual(len(lines), PAGE_LINES)
+        for line in lines:
+            self.assertLessEqual(len(line), PAGE_COLUMNS, line)
+        self.assertIn(self.version, lines[0])
+        self.assertNotIn("@", text, "a placeholder left in the guide")
+
+    def test_guide_names_both_programs_the_driver_and_the_files(self):
+        text = words(self.guide_bytes[3:].decode("utf-8"))
+        for needed in ["64-bit\\terazi-aktar.exe", "32-bit\\terazi-aktar.exe",
+                       "ODBC", '"SQL Server"', "C:\\aktar\\TERAZI.txt",
+                       "C:\\aktar\\PLU LİSTE.txp",
+                       "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"]:
+            self.assertIn(needed, text)
+
+    def test_guide_explains_every_message_of_the_program(self):
+        text = words(self.guide_bytes[3:].decode("utf-8"))
+        messages = program_messages()
+        self.assertGreaterEqual(len(messages), 4, messages)
+        for name, message in sorted(messages.items()):
+            self.assertIn(words(message), text, name)
+
+
+def main():
+    global ZIP
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--zip", required=True)
+    args, rest = parser.parse_known_args()
+    ZIP = os.path.abspath(args.zip)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
