@@ -13,7 +13,7 @@ target_link_options(terazi PUBLIC -static)
 target_link_options(terazi PUBLIC -Wl,--no-insert-timestamp)
 
 add_executable(terazi-aktar WIN32
-    src/platform/main_win32.cpp
+    src/app/main_win32.cpp
     src/platform/win32/terazi-aktar.rc)
 # wWinMain: the command line and everything after it stays UTF-16.
 target_link_options(terazi-aktar PRIVATE -municode)
