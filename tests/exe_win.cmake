@@ -4,7 +4,8 @@
 # 32-bit .exe.
 if(WIN32)
   add_executable(terazi_exe_tests e2e_win/exe_resources_test.cpp)
-  target_link_libraries(terazi_exe_tests PRIVATE terazi GTest::gtest)
+  target_link_libraries(terazi_exe_tests PRIVATE terazi GTest::gtest
+                        standard_warnings)
   target_compile_definitions(terazi_exe_tests PRIVATE
       TERAZI_PROJECT_VERSION="${PROJECT_VERSION}")
   # Wine sees the host's files on drive Z:.

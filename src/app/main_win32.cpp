@@ -6,10 +6,17 @@
 
 #include "app/program.h"
 
+namespace {
+
+// Turkish as every text of the Windows program: its users never see a
+// terminal.
+const char kUsageMessage[] = "Kullanım: terazi-aktar.exe (parametre almaz)";
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/,
                     PWSTR /*command_line*/, int /*show*/) {
   // Arguments are counted as the C runtime splits the command line, so an
   // empty quoted argument ("") counts as on Linux.
-  return terazi::RunProgram(__argc - 1,
-                            "usage: terazi-aktar.exe (takes no arguments)");
+  return terazi::RunProgram(__argc - 1, kUsageMessage);
 }

@@ -8,6 +8,12 @@
 
 namespace terazi {
 
+namespace {
+
+const char kUnexpectedErrorMessage[] = "Beklenmeyen hata";
+
+}  // namespace
+
 int RunProgram(int argument_count, const char* usage) {
   if (argument_count > 0) {
     ShowUsage(kAppTitle, usage);
@@ -16,10 +22,11 @@ int RunProgram(int argument_count, const char* usage) {
   try {
     return RunExport();
   } catch (const std::exception& e) {
-    ShowMessage(kAppTitle, std::string("Beklenmeyen hata: ") + e.what(),
+    ShowMessage(kAppTitle,
+                std::string(kUnexpectedErrorMessage) + ": " + e.what(),
                 MessageIcon::kError);
   } catch (...) {
-    ShowMessage(kAppTitle, "Beklenmeyen hata", MessageIcon::kError);
+    ShowMessage(kAppTitle, kUnexpectedErrorMessage, MessageIcon::kError);
   }
   return 1;
 }

@@ -87,7 +87,9 @@ TEST_F(ExeResources, ManifestNamesTheArchitectureOfTheExe) {
               machine == IMAGE_FILE_MACHINE_I386)
       << g_exe << ": machine " << machine;
   const char* arch = machine == IMAGE_FILE_MACHINE_AMD64 ? "amd64" : "x86";
-  if (!g_machine.empty()) EXPECT_EQ(arch, g_machine) << g_exe;
+  if (!g_machine.empty()) {
+    EXPECT_EQ(arch, g_machine) << g_exe;
+  }
   const std::string manifest = Resource(kManifestType, kProcessManifest);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_buffer(manifest.data(), manifest.size())) << manifest;

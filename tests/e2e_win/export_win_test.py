@@ -34,6 +34,7 @@ import export_test as fixtures  # noqa: E402  (the Linux tests' fixtures)
 
 PROGRAM = None
 TITLE = "Terazi Aktarım"
+USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
 
 _ESCAPES = {"\\": "\\", "n": "\n", "r": "\r", "t": "\t", '"': '"'}
@@ -179,6 +180,7 @@ class ExportWinTest(unittest.TestCase):
             env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         pressed = set()
+        unfocused = set()
         other_windows = set()
         deadline = start + BOX_TIMEOUT
         while proc.poll() is None and time.monotonic() < deadline:
@@ -190,8 +192,11 @@ class ExportWinTest(unittest.TestCase):
             # The program's own window is never shown, only its box.
             other_windows.update(set(visible_program_windows()) - set(boxes))
             # Enter once the box has the keyboard, as for a user; again if it
-            # was pressed too early.
+            # was pressed too early. The box takes the keyboard itself: the
+            # user need not click it first.
             wait_until(lambda: focused_window() == box, 2)
+            if focused_window() != box:
+                unfocused.add(box)
             subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"],
                            check=True)
             pressed.add(box)
@@ -203,6 +208,7 @@ class ExportWinTest(unittest.TestCase):
                   sorted(other_windows))
         self.assertEqual(len(pressed), len(run.boxes), run)
         self.assertEqual(run.other_windows, [], run)
+        self.assertEqual(sorted(unfocused), [], "boxes without the keyboard")
         print("%r" % run)
         return run
 
@@ -247,8 +253,7 @@ class ExportWinTest(unittest.TestCase):
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         run = self.run_program("/?")
         self.assertEqual(run.returncode, 2, run)
-        self.assertEqual(len(run.boxes), 1, run)
-        self.assertIn("usage", run.boxes[0])
+        self.assertEqual(run.boxes, [USAGE], run)
         self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
 
