@@ -6,6 +6,7 @@ if(NOT WIN32)
   set(TERAZI_SQLSERVER_TESTS
       ServerModeTest.test_export_decimal
       ServerModeTest.test_export_other_price_types
+      ServerModeTest.test_export_many_rows
       ServerModeTest.test_attach_file_reaches_login
       ServerModeTest.test_password_needing_quotes
       ServerModeTest.test_login_refused
