@@ -27,6 +27,9 @@ CONNECT_FAILED = ("POS veritabanına bağlanılamadı. "
                   "Terazi dosyaları değiştirilmedi.")
 QUERY_FAILED = "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi."
 WRITE_FAILED = "Terazi dosyası yazılamadı: "
+WRITTEN = "Terazi dosyası yazıldı: "
+BUSY = ("Başka bir terazi aktarımı sürüyor. "
+        "Terazi dosyaları değiştirilmedi.")
 
 SCALE_FILE = "TERAZI.txt"
 PLU_FILE = "PLU LİSTE.txp"
@@ -264,7 +267,8 @@ class ExportTest(unittest.TestCase):
         os.mkdir(os.path.join(self.aktar, SCALE_FILE))
         result = self.run_program()
         self.assert_failed(result, WRITE_FAILED + "C:\\aktar\\TERAZI.txt: ")
-        self.assertEqual(len(result.stderr.splitlines()), 1, result)
+        self.assertEqual(result.stderr.splitlines()[1:],
+                         [WRITTEN + "C:\\aktar\\PLU LİSTE.txp"], result)
         self.assertEqual(self.read_file(PLU_FILE), MAIN_PLU)
         self.assertTrue(os.path.isdir(os.path.join(self.aktar, SCALE_FILE)))
         self.assertEqual(len(os.listdir(self.aktar)), 2, "no temporary file")
