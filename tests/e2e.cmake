@@ -11,7 +11,13 @@ if(NOT WIN32)
       failing_query_keeps_old_files
       local_mode_fails_quickly_through_freetds
       unreachable_server_hides_the_password
-      argument_gives_usage_and_touches_nothing)
+      argument_gives_usage_and_touches_nothing
+      killed_at_any_point_then_a_normal_run
+      links_planted_at_the_temporary_names_are_not_followed
+      full_disk
+      file_size_limit
+      two_runs_at_once
+      what_the_user_set_on_the_files_stays)
   foreach(case IN LISTS TERAZI_E2E_CASES)
     add_test(NAME e2e.${case}
              COMMAND ${Python3_EXECUTABLE}

@@ -9,7 +9,8 @@ if(WIN32)
       main_paths
       no_rows
       missing_folder
-      argument_gives_usage_and_touches_nothing)
+      argument_gives_usage_and_touches_nothing
+      leftovers_removed_and_read_only_refused)
   foreach(case IN LISTS TERAZI_E2E_WIN_CASES)
     add_test(NAME e2e_win.${case}
              COMMAND ${Python3_EXECUTABLE}
