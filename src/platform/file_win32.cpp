@@ -44,6 +44,13 @@ Status WriteAll(HANDLE h, std::string_view bytes) {
   return Status();
 }
 
+// Wine's ntdll names itself; Windows' has no such export.
+bool RunningUnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr &&
+         GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace
 
 std::string NativePath(const std::string& windows_path) { return windows_path; }
@@ -154,18 +161,42 @@ Status FileReplacement::SyncAndClose() {
 Status FileReplacement::MoveOverTarget() {
   const std::wstring target = WideFromUtf8(target_);
   const std::wstring temporary = WideFromUtf8(temporary_);
-  // ReplaceFileW keeps the old file's attributes, security, creation time
-  // and streams, which a move would take from the new file. A target that
-  // another program holds open makes it fail and stays as it was.
-  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // No target: a plain move, which fails should one appear meanwhile.
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_WRITE_THROUGH)) {
       return LastErrorStatus("");
     }
     return Status();
   }
-  // No target: a plain move, which fails should one appear meanwhile.
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Win32Status("", ERROR_ACCESS_DENIED);
+  }
+  // The attributes the user set, given to the new file before it moves.
+  const DWORD kept =
+      attributes &
+      (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  if (!SetFileAttributesW(temporary.c_str(),
+                          kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
+    return LastErrorStatus("");
+  }
+  if (RunningUnderWine()) {
+    // Wine's ReplaceFileW moves the target aside and then the new file in:
+    // a moment with no target, and a stray file when the target is held
+    // open. Its plain move replaces in one step.
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return LastErrorStatus("");
+    }
+    return Status();
+  }
+  // ReplaceFileW keeps the old file's security, owner, creation time and
+  // streams, which a move would take from the new file. A target that
+  // another program holds open makes it fail and stays as it was.
+  if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     return LastErrorStatus("");
   }
   return Status();
