@@ -1,29 +1,14 @@
 # End-to-end tests of the Linux program: the built terazi-aktar against
-# SQLite through the unixODBC driver manager, in a throwaway drive C.
+# SQLite through the unixODBC driver manager, in a throwaway drive C. One
+# test e2e.<case> for each ExportTest.test_<case> of the script.
 if(NOT WIN32)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  set(TERAZI_E2E_CASES
-      main_paths
-      no_rows
-      second_run_replaces_both_files
-      missing_folder
-      unwritable_file_is_reported_and_the_other_written
-      failing_query_keeps_old_files
-      local_mode_fails_quickly_through_freetds
-      unreachable_server_hides_the_password
-      argument_gives_usage_and_touches_nothing
-      killed_at_any_point_then_a_normal_run
-      links_planted_at_the_temporary_names_are_not_followed
-      full_disk
-      file_size_limit
-      two_runs_at_once
-      what_the_user_set_on_the_files_stays)
-  foreach(case IN LISTS TERAZI_E2E_CASES)
+  set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/export_test.py)
+  terazi_python_cases(TERAZI_E2E_TESTS ${script})
+  foreach(test IN LISTS TERAZI_E2E_TESTS)
+    string(REGEX REPLACE "^.*\\.test_" "" case ${test})
     add_test(NAME e2e.${case}
-             COMMAND ${Python3_EXECUTABLE}
-                     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/export_test.py
-                     --program $<TARGET_FILE:terazi-aktar>
-                     ExportTest.test_${case})
+             COMMAND ${Python3_EXECUTABLE} ${script}
+                     --program $<TARGET_FILE:terazi-aktar> ${test})
     set_tests_properties(e2e.${case} PROPERTIES LABELS e2e TIMEOUT 120)
   endforeach()
 endif()

@@ -72,7 +72,7 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
     Status s = query->Next(&row, &has_row);
     if (!s.ok()) return s;
     if (!has_row) return Status();
-    if (row.barcode.null || row.barcode.text.size() != 4) continue;
+    if (row.barcode.null || row.barcode.text.size() != kPluWidth) continue;
     for (int file = 0; file < 2; ++file) {
       Output& output = outputs[file];
       if (!output.status.ok()) continue;

@@ -7,6 +7,7 @@ real unixODBC driver manager and its SQLite3 driver (FreeTDS for local
 mode), and compares both output files byte for byte.
 
 Usage: export_test.py --program PATH [unittest arguments, e.g. a test name]
+       export_test.py --list   (the test ids, one a line)
 """
 
 import argparse
@@ -631,11 +632,32 @@ class ExportTest(unittest.TestCase):
                 self.assert_only_ours()
 
 
+def print_cases():
+    """Prints the id of every test of this file, one a line
+    (Class.test_name): CTest registers one test for each when it configures,
+    so a new test method is never left out."""
+    def ids(suite):
+        for item in suite:
+            if isinstance(item, unittest.TestSuite):
+                yield from ids(item)
+            else:
+                yield item.id().split(".", 1)[1]
+    loader = unittest.defaultTestLoader
+    for case in ids(loader.loadTestsFromModule(sys.modules[__name__])):
+        print(case)
+
+
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--program", required=True)
+    parser.add_argument("--program")
+    parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
+    if args.list:
+        print_cases()
+        return
+    if args.program is None:
+        parser.error("--program is required")
     PROGRAM = os.path.abspath(args.program)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

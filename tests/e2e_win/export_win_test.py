@@ -15,6 +15,7 @@ throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
 Usage: export_win_test.py --program PATH [unittest arguments]
+       export_win_test.py --list   (the test ids, one a line)
 """
 
 import argparse
@@ -282,11 +283,32 @@ class ExportWinTest(unittest.TestCase):
         self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
 
+def print_cases():
+    """Prints the id of every test of this file, one a line
+    (Class.test_name): CTest registers one test for each when it configures,
+    so a new test method is never left out."""
+    def ids(suite):
+        for item in suite:
+            if isinstance(item, unittest.TestSuite):
+                yield from ids(item)
+            else:
+                yield item.id().split(".", 1)[1]
+    loader = unittest.defaultTestLoader
+    for case in ids(loader.loadTestsFromModule(sys.modules[__name__])):
+        print(case)
+
+
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--program", required=True)
+    parser.add_argument("--program")
+    parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
+    if args.list:
+        print_cases()
+        return
+    if args.program is None:
+        parser.error("--program is required")
     PROGRAM = os.path.abspath(args.program)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
