@@ -35,6 +35,9 @@ const char kConnectFailedMessage[] =
 const char kQueryFailedMessage[] =
     "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi.";
 const char kWriteFailedMessage[] = "Terazi dosyası yazılamadı: ";
+const char kWrittenMessage[] = "Terazi dosyası yazıldı: ";
+const char kBusyMessage[] =
+    "Başka bir terazi aktarımı sürüyor. Terazi dosyaları değiştirilmedi.";
 
 const char kLineEnd[] = "\r\n";
 
@@ -127,15 +130,35 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
       });
 }
 
-// Ends the file with one more line end and puts it in place; on failure
-// adds a line naming the file to `errors`.
-void FinishOutput(Output* output, std::string* errors) {
-  if (output->status.ok()) output->status = output->file.Append(kLineEnd);
-  if (output->status.ok()) output->status = output->file.Commit();
-  if (output->status.ok()) return;
-  if (!errors->empty()) *errors += "\n";
-  *errors += std::string(kWriteFailedMessage) + output->windows_path + ": " +
-             output->status.message();
+// Ends every file still being written with one more line end and puts the
+// files in place together: both are written and on the disk before either
+// is moved, and the moves follow each other directly, so that an
+// interruption leaves the old pair or the new one. Then returns what went
+// wrong, one line per file: each file not written with its reason and, when
+// one was, the other one as written; empty when both were.
+std::string FinishOutputs(Output (&outputs)[2]) {
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.Append(kLineEnd);
+    if (output.status.ok()) output.status = output.file.Prepare();
+  }
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.Move();
+  }
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.SyncFolder();
+  }
+  if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
+  std::string errors;
+  for (const Output& output : outputs) {
+    if (!errors.empty()) errors += "\n";
+    if (output.status.ok()) {
+      errors += std::string(kWrittenMessage) + output.windows_path;
+    } else {
+      errors += std::string(kWriteFailedMessage) + output.windows_path + ": " +
+                output.status.message();
+    }
+  }
+  return errors;
 }
 
 }  // namespace
@@ -148,6 +171,8 @@ int RunExport() {
   if (!s.ok()) return Fail(kConnectFailedMessage, s);
 
   std::string errors;
+  // Another run is replacing the files: its new files are left alone.
+  bool busy = false;
   {
     ProductQuery query;
     Output outputs[2] = {Output(kScaleFilePath), Output(kPluListFilePath)};
@@ -157,17 +182,20 @@ int RunExport() {
       // the walk; the other file is still written.
       for (Output& output : outputs) {
         output.status = output.file.Open(NativePath(output.windows_path));
+        busy = busy || IsFolderBusy(output.status);
       }
-      s = WalkRows(&query, outputs);
+      if (!busy) s = WalkRows(&query, outputs);
     }
     query.Close();
-    if (s.ok()) {
-      for (Output& output : outputs) FinishOutput(&output, &errors);
-    }
+    if (s.ok() && !busy) errors = FinishOutputs(outputs);
     // Leaving this block removes the new file of every output not put in
     // place, before any message waits for the user.
   }
   if (!s.ok()) return Fail(kQueryFailedMessage, s);
+  if (busy) {
+    ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
+    return 1;
+  }
   if (!errors.empty()) {
     ShowMessage(kAppTitle, errors, MessageIcon::kError);
     return 1;
