@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "export/pipeline.h"
 #include "export/records.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -33,6 +35,9 @@ const char kConnectFailedMessage[] =
 const char kQueryFailedMessage[] =
     "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi.";
 const char kWriteFailedMessage[] = "Terazi dosyası yazılamadı: ";
+const char kWrittenMessage[] = "Terazi dosyası yazıldı: ";
+const char kBusyMessage[] =
+    "Başka bir terazi aktarımı sürüyor. Terazi dosyaları değiştirilmedi.";
 
 const char kLineEnd[] = "\r\n";
 
@@ -56,43 +61,104 @@ struct Output {
   Status status;
 };
 
-// Walks the product query and appends the lines of every row whose barcode
-// is exactly 4 characters long to each output still being written. A line
-// that cannot be built leaves its line end alone, as an empty line in its
-// place.
-Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
-  ProductRow row;
-  std::u32string line;
-  std::string bytes;
-  for (;;) {
+// Rows handed from the fetch to the line building at a time, and how many
+// such batches may be on their way: enough that neither thread waits for
+// the other often, few enough that memory stays flat.
+constexpr size_t kBatchRows = 256;
+constexpr size_t kBatches = 4;
+
+// Rows read from the query; the rows keep their buffers from batch to batch
+// and the first `count` of them hold this batch.
+struct RowBatch {
+  std::vector<ProductRow> rows = std::vector<ProductRow>(kBatchRows);
+  size_t count = 0;
+};
+
+// Fills `batch` with the query's next rows; sets `*last` once they ran out.
+Status FillBatch(ProductQuery* query, RowBatch* batch, bool* last) {
+  batch->count = 0;
+  while (batch->count < batch->rows.size()) {
     bool has_row = false;
-    Status s = query->Next(&row, &has_row);
+    Status s = query->Next(&batch->rows[batch->count], &has_row);
     if (!s.ok()) return s;
-    if (!has_row) return Status();
-    if (row.barcode.null || row.barcode.text.size() != kPluWidth) continue;
-    for (int file = 0; file < 2; ++file) {
-      Output& output = outputs[file];
-      if (!output.status.ok()) continue;
-      line.clear();
-      bytes.clear();
-      const bool built =
-          file == 0 ? BuildScaleLine(row, &line) : BuildPluListLine(row, &line);
-      if (built) AppendAnsi(line, &bytes);
-      bytes += kLineEnd;
-      output.status = output.file.Append(bytes);
+    if (!has_row) {
+      *last = true;
+      break;
     }
+    ++batch->count;
+  }
+  return Status();
+}
+
+// Appends the lines of a row whose barcode is exactly 4 characters long to
+// each output still being written; other rows have no lines. A line that
+// cannot be built leaves its line end alone, as an empty line in its place.
+// `line` and `bytes` are scratch space kept between rows.
+void WriteRow(const ProductRow& row, Output (&outputs)[2], std::u32string* line,
+              std::string* bytes) {
+  if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
+  for (int file = 0; file < 2; ++file) {
+    Output& output = outputs[file];
+    if (!output.status.ok()) continue;
+    line->clear();
+    bytes->clear();
+    const bool built =
+        file == 0 ? BuildScaleLine(row, line) : BuildPluListLine(row, line);
+    if (built) AppendAnsi(*line, bytes);
+    *bytes += kLineEnd;
+    output.status = output.file.Append(*bytes);
   }
 }
 
-// Ends the file with one more line end and puts it in place; on failure
-// adds a line naming the file to `errors`.
-void FinishOutput(Output* output, std::string* errors) {
-  if (output->status.ok()) output->status = output->file.Append(kLineEnd);
-  if (output->status.ok()) output->status = output->file.Commit();
-  if (output->status.ok()) return;
-  if (!errors->empty()) *errors += "\n";
-  *errors += std::string(kWriteFailedMessage) + output->windows_path + ": " +
-             output->status.message();
+// Walks the product query and writes the lines of its rows. The fetch runs
+// on this thread (the connection's), the lines are built and written on a
+// second one, so that the two overlap; a failed fetch ends both.
+Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
+  std::vector<RowBatch> batches(kBatches);
+  std::u32string line;
+  std::string bytes;
+  return Pipeline(kBatches).Run(
+      [&](size_t slot, bool* last) {
+        return FillBatch(query, &batches[slot], last);
+      },
+      [&](size_t slot) {
+        const RowBatch& batch = batches[slot];
+        for (size_t i = 0; i < batch.count; ++i) {
+          WriteRow(batch.rows[i], outputs, &line, &bytes);
+        }
+        return Status();
+      });
+}
+
+// Ends every file still being written with one more line end and puts the
+// files in place together: both are written and on the disk before either
+// is moved, and the moves follow each other directly, so that an
+// interruption leaves the old pair or the new one. Then returns what went
+// wrong, one line per file: each file not written with its reason and, when
+// one was, the other one as written; empty when both were.
+std::string FinishOutputs(Output (&outputs)[2]) {
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.Append(kLineEnd);
+    if (output.status.ok()) output.status = output.file.Prepare();
+  }
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.Move();
+  }
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.SyncFolder();
+  }
+  if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
+  std::string errors;
+  for (const Output& output : outputs) {
+    if (!errors.empty()) errors += "\n";
+    if (output.status.ok()) {
+      errors += std::string(kWrittenMessage) + output.windows_path;
+    } else {
+      errors += std::string(kWriteFailedMessage) + output.windows_path + ": " +
+                output.status.message();
+    }
+  }
+  return errors;
 }
 
 }  // namespace
@@ -105,6 +171,8 @@ int RunExport() {
   if (!s.ok()) return Fail(kConnectFailedMessage, s);
 
   std::string errors;
+  // Another run is replacing the files: its new files are left alone.
+  bool busy = false;
   {
     ProductQuery query;
     Output outputs[2] = {Output(kScaleFilePath), Output(kPluListFilePath)};
@@ -114,17 +182,20 @@ int RunExport() {
       // the walk; the other file is still written.
       for (Output& output : outputs) {
         output.status = output.file.Open(NativePath(output.windows_path));
+        busy = busy || IsFolderBusy(output.status);
       }
-      s = WalkRows(&query, outputs);
+      if (!busy) s = WalkRows(&query, outputs);
     }
     query.Close();
-    if (s.ok()) {
-      for (Output& output : outputs) FinishOutput(&output, &errors);
-    }
+    if (s.ok() && !busy) errors = FinishOutputs(outputs);
     // Leaving this block removes the new file of every output not put in
     // place, before any message waits for the user.
   }
   if (!s.ok()) return Fail(kQueryFailedMessage, s);
+  if (busy) {
+    ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
+    return 1;
+  }
   if (!errors.empty()) {
     ShowMessage(kAppTitle, errors, MessageIcon::kError);
     return 1;

@@ -246,6 +246,37 @@ class ExportWinTest(unittest.TestCase):
         self.assertIn("(error 3)", lines[0])  # ERROR_PATH_NOT_FOUND
         self.assertFalse(os.path.exists(self.aktar), "no folder is created")
 
+    def test_leftovers_removed_and_read_only_refused(self):
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        # What runs stopped before their moves left.
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        for name in fixtures.TEMPORARY.values():
+            self.write_file(name, b"leftover" * 1000)
+        run = self.run_program()
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.boxes, [fixtures.COMPLETION], run)
+        self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+
+        # Wine shows a file without write permission as read-only.
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        scale = os.path.join(self.aktar, fixtures.SCALE_FILE)
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        os.chmod(scale, 0o444)
+        self.addCleanup(os.chmod, scale, 0o644)
+        run = self.run_program()
+        self.assertEqual(run.returncode, 1, run)
+        self.assertEqual(len(run.boxes), 1, run)
+        lines = run.boxes[0].split("\n")
+        self.assertEqual(len(lines), 2, run)
+        self.assertTrue(lines[0].startswith(
+            fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
+        self.assertIn("(error 5)", lines[0])  # ERROR_ACCESS_DENIED
+        self.assertEqual(lines[1],
+                         fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp", run)
+        self.assert_files(fixtures.OLD_SCALE, fixtures.MAIN_PLU)
+
     def test_argument_gives_usage_and_touches_nothing(self):
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
