@@ -6,6 +6,7 @@ if(NOT WIN32)
       main_paths
       no_rows
       second_run_replaces_both_files
+      rows_left_out_are_listed
       missing_folder
       unwritable_file_is_reported_and_the_other_written
       failing_query_keeps_old_files

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/left_out.h"
 #include "export/records.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -59,10 +60,11 @@ struct Output {
 // Walks the product query and appends the lines of every row whose barcode
 // is exactly 4 characters long to each output still being written. A line
 // that cannot be built leaves its line end alone, as an empty line in its
-// place.
-Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
+// place, and its row is noted in `left_out`.
+Status WalkRows(ProductQuery* query, Output (&outputs)[2],
+                LeftOutRows* left_out) {
   ProductRow row;
-  std::u32string line;
+  std::u32string lines[2];
   std::string bytes;
   for (;;) {
     bool has_row = false;
@@ -70,14 +72,18 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
     if (!s.ok()) return s;
     if (!has_row) return Status();
     if (row.barcode.null || row.barcode.text.size() != 4) continue;
+    lines[0].clear();
+    lines[1].clear();
+    const LineFault faults[2] = {BuildScaleLine(row, &lines[0]),
+                                 BuildPluListLine(row, &lines[1])};
+    if (faults[0] != LineFault::kNone || faults[1] != LineFault::kNone) {
+      left_out->Add(row, faults[0], faults[1]);
+    }
     for (int file = 0; file < 2; ++file) {
       Output& output = outputs[file];
       if (!output.status.ok()) continue;
-      line.clear();
       bytes.clear();
-      const bool built =
-          file == 0 ? BuildScaleLine(row, &line) : BuildPluListLine(row, &line);
-      if (built) AppendAnsi(line, &bytes);
+      AppendAnsi(lines[file], &bytes);
       bytes += kLineEnd;
       output.status = output.file.Append(bytes);
     }
@@ -105,6 +111,8 @@ int RunExport() {
   if (!s.ok()) return Fail(kConnectFailedMessage, s);
 
   std::string errors;
+  LeftOutRows left_out;
+  bool one_written = false;
   {
     ProductQuery query;
     Output outputs[2] = {Output(kScaleFilePath), Output(kPluListFilePath)};
@@ -115,21 +123,35 @@ int RunExport() {
       for (Output& output : outputs) {
         output.status = output.file.Open(NativePath(output.windows_path));
       }
-      s = WalkRows(&query, outputs);
+      s = WalkRows(&query, outputs, &left_out);
     }
     query.Close();
     if (s.ok()) {
-      for (Output& output : outputs) FinishOutput(&output, &errors);
+      for (Output& output : outputs) {
+        FinishOutput(&output, &errors);
+        if (output.status.ok()) one_written = true;
+      }
     }
     // Leaving this block removes the new file of every output not put in
     // place, before any message waits for the user.
   }
   if (!s.ok()) return Fail(kQueryFailedMessage, s);
+  const std::string left_out_report = left_out.Report();
   if (!errors.empty()) {
+    // A file that was put in place may miss rows all the same.
+    if (one_written && !left_out_report.empty()) {
+      errors += "\n\n" + left_out_report;
+    }
     ShowMessage(kAppTitle, errors, MessageIcon::kError);
     return 1;
   }
-  ShowMessage(kAppTitle, kCompletionMessage, MessageIcon::kNone);
+  if (left_out_report.empty()) {
+    ShowMessage(kAppTitle, kCompletionMessage, MessageIcon::kNone);
+  } else {
+    ShowMessage(kAppTitle,
+                std::string(kCompletionMessage) + "\n\n" + left_out_report,
+                MessageIcon::kWarning);
+  }
   // The connection stays open while the message is on screen.
   state.dbConnection.Close();
   return 0;

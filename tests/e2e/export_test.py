@@ -95,6 +95,65 @@ INSERT INTO MenuItemPrices VALUES (1, 1, 45.5);
 SECOND_SCALE = scale_line("305 ", "Mercimek Çorbası", "00004550") + CRLF
 SECOND_PLU = plu_line("Mercimek Çorbası", "305 ", "4550") + CRLF
 
+# The completion message's list of rows left out of a file, after an empty
+# line.
+MAIN_LEFT_OUT = ("\n\n2 ürün terazi dosyalarına yazılamadı:\n"
+                 "Su (barkod \"0007\"): fiyat yok\n"
+                 "Tost (barkod \"1 23\"): barkod sayı değil")
+
+# The files and the list that the rows of left_out.sql give.
+LEFT_OUT_SCALE = b"".join([
+    CRLF,  # null price
+    CRLF,  # text price
+    CRLF,  # letters in the barcode
+    CRLF,  # full-width digits in the barcode
+    scale_line("5   ", "Kuzu Tandır", "99999999"),  # 999,999.99 fits
+    CRLF,  # 1,000,000.00 would be cut to 100,000.00
+    CRLF,  # -12.50 would be cut to -1.25
+    CRLF,  # 10,000,000.00
+    CRLF,  # -1,234,567.89
+    CRLF,
+    CRLF,
+    scale_line("12  ", "Poğaça", "00001250"),
+    CRLF,
+    CRLF,
+    CRLF,
+])
+LEFT_OUT_PLU = b"".join([
+    CRLF,
+    CRLF,
+    CRLF,
+    CRLF,
+    plu_line("Kuzu Tandır", "5   ", "99999999"),
+    plu_line("Kuzu Tandır Ziyafet", "6   ", "100000000"),
+    plu_line("İade", "7   ", "-1250"),
+    CRLF,  # 10,000,000.00 would be cut to 1,000,000.00
+    CRLF,  # -1,234,567.89 would be cut to -123,456.78
+    CRLF,
+    CRLF,
+    plu_line("Poğaça", "12  ", "1250"),
+    CRLF,
+    CRLF,
+    CRLF,
+])
+LEFT_OUT_LIST = "\n".join([
+    "",
+    "",
+    "12 ürün terazi dosyalarına yazılamadı:",
+    "Çay (barkod \"0001\"): fiyat yok",
+    "Ayran (barkod \"0002\"): fiyat sayı değil",
+    "Tost (barkod \"12A4\"): barkod sayı değil",
+    "Su (barkod \"１２３４\"): barkod sayı değil",
+    "Kuzu Tandır Ziyafet (barkod \"0006\"): fiyat terazi alanına sığmıyor "
+    "(yalnız TERAZI.txt dosyasında eksik)",
+    "İade (barkod \"0007\"): fiyat eksi (yalnız TERAZI.txt dosyasında eksik)",
+    "Düğün Menüsü (barkod \"0008\"): fiyat terazi alanına sığmıyor",
+    "Büyük İade (barkod \"0009\"): fiyat eksi",
+    "Simit (barkod \"0010\"): fiyat yok",
+    "Boyoz (barkod \"0011\"): fiyat yok",
+    "ve 2 ürün daha.",
+])
+
 OLD_SCALE = b"old scale file\r\n"
 OLD_PLU = b"old PLU list\r\n"
 
@@ -190,9 +249,11 @@ class ExportTest(unittest.TestCase):
             self.assertNotIn(secret, result.stdout + result.stderr, result)
         return result
 
-    def assert_completed(self, result):
+    def assert_completed(self, result, left_out=""):
+        """Exit 0 and the completion message, byte for byte; `left_out` is
+        what follows it when rows were left out of a file."""
         self.assertEqual(result.returncode, 0, result)
-        self.assertEqual(result.stdout, COMPLETION + "\n", result)
+        self.assertEqual(result.stdout, COMPLETION + left_out + "\n", result)
         self.assertEqual(len(COMPLETION), 97)
         self.assertEqual(result.stderr, "", result)
 
@@ -214,7 +275,7 @@ class ExportTest(unittest.TestCase):
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
         result = self.run_program()
-        self.assert_completed(result)
+        self.assert_completed(result, MAIN_LEFT_OUT)
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         # On Linux the PLU list's name is its UTF-8 bytes.
         self.assertIn("PLU L\u0130STE.txp".encode("utf-8"),
@@ -236,12 +297,24 @@ class ExportTest(unittest.TestCase):
     def test_second_run_replaces_both_files(self):
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
-        self.assert_completed(self.run_program())
+        self.assert_completed(self.run_program(), MAIN_LEFT_OUT)
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         self.sqlite_settings(self.make_database("schema.sql", SECOND_RUN_SQL,
                                                 name="second.db"))
         self.assert_completed(self.run_program())
         self.assert_files(SECOND_SCALE, SECOND_PLU)
+
+    def test_rows_left_out_are_listed(self):
+        # Null and text prices, a barcode with letters or full-width digits,
+        # prices at and past the edges of both price fields: a line whose
+        # price would be cut is left out of its file, and every row missing
+        # from a file is told after the completion message.
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                "left_out.sql"))
+        self.write_old_files()
+        result = self.run_program()
+        self.assert_completed(result, LEFT_OUT_LIST)
+        self.assert_files(LEFT_OUT_SCALE, LEFT_OUT_PLU)
 
     def test_missing_folder(self):
         self.sqlite_settings(self.make_database("schema.sql",
@@ -264,7 +337,9 @@ class ExportTest(unittest.TestCase):
         os.mkdir(os.path.join(self.aktar, SCALE_FILE))
         result = self.run_program()
         self.assert_failed(result, WRITE_FAILED + "C:\\aktar\\TERAZI.txt: ")
-        self.assertEqual(len(result.stderr.splitlines()), 1, result)
+        # The PLU list that was written misses rows: they are told too.
+        lines = result.stderr.split("\n", 1)
+        self.assertEqual(lines[1], MAIN_LEFT_OUT[1:] + "\n", result)
         self.assertEqual(self.read_file(PLU_FILE), MAIN_PLU)
         self.assertTrue(os.path.isdir(os.path.join(self.aktar, SCALE_FILE)))
         self.assertEqual(len(os.listdir(self.aktar)), 2, "no temporary file")
