@@ -5,8 +5,15 @@
 # message box on the same display could take their key press.
 if(WIN32)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # Reads a message box of the program from outside: its text whole and
+  # which icon it shows.
+  add_executable(box_reader ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/box_reader.cpp)
+  target_link_libraries(box_reader PRIVATE user32 gdi32)
+  target_link_options(box_reader PRIVATE -static)
   set(TERAZI_E2E_WIN_CASES
       main_paths
+      rows_left_out_are_listed
+      box_icons
       no_rows
       missing_folder
       argument_gives_usage_and_touches_nothing)
@@ -15,6 +22,7 @@ if(WIN32)
              COMMAND ${Python3_EXECUTABLE}
                      ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/export_win_test.py
                      --program $<TARGET_FILE:terazi-aktar>
+                     --box-reader $<TARGET_FILE:box_reader>
                      ExportWinTest.test_${case})
     set_tests_properties(e2e_win.${case} PROPERTIES
         LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
