@@ -10,8 +10,12 @@ if(NOT WIN32)
       missing_folder
       unwritable_file_is_reported_and_the_other_written
       failing_query_keeps_old_files
+      missing_database_is_not_created
+      locked_database_ends_within_the_query_timeout
       local_mode_fails_quickly_through_freetds
+      settings_problems_are_named
       unreachable_server_hides_the_password
+      values_echoed_from_settings_are_short_and_clean
       argument_gives_usage_and_touches_nothing)
   foreach(case IN LISTS TERAZI_E2E_CASES)
     add_test(NAME e2e.${case}

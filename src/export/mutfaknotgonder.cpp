@@ -39,9 +39,14 @@ const char kLineEnd[] = "\r\n";
 
 // Reports a failure before the files: the files keep what an earlier run
 // wrote, so a broken connection never empties the scale's PLU list.
-int Fail(const char* headline, const Status& status) {
-  ShowMessage(kAppTitle, std::string(headline) + "\n" + status.message(),
-              MessageIcon::kError);
+// `settings_note` tells why the local database was tried ("" in server
+// mode), before the driver's words about a server the user never named.
+int Fail(const char* headline, const std::string& settings_note,
+         const Status& status) {
+  std::string text = headline;
+  if (!settings_note.empty()) text += "\n" + settings_note;
+  text += "\n" + status.message();
+  ShowMessage(kAppTitle, text, MessageIcon::kError);
   return 1;
 }
 
@@ -105,10 +110,16 @@ void FinishOutput(Output* output, std::string* errors) {
 
 int RunExport() {
   ConnectionState state;
-  state.posConnectionString = ReadPosSettings(NativePath(kPosSettingsPath));
+  PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
+  state.posConnectionString = settings.connection_string;
   ApplyModeRule(&state);
+  if (state.connectionMode == 0 && settings.problem == SettingsProblem::kNone) {
+    settings.problem = SettingsProblem::kTooShort;
+  }
+  const std::string settings_note =
+      state.connectionMode == 0 ? SettingsProblemMessage(settings) : "";
   Status s = OpenConnection(&state);
-  if (!s.ok()) return Fail(kConnectFailedMessage, s);
+  if (!s.ok()) return Fail(kConnectFailedMessage, settings_note, s);
 
   std::string errors;
   LeftOutRows left_out;
@@ -135,7 +146,7 @@ int RunExport() {
     // Leaving this block removes the new file of every output not put in
     // place, before any message waits for the user.
   }
-  if (!s.ok()) return Fail(kQueryFailedMessage, s);
+  if (!s.ok()) return Fail(kQueryFailedMessage, settings_note, s);
   const std::string left_out_report = left_out.Report();
   if (!errors.empty()) {
     // A file that was put in place may miss rows all the same.

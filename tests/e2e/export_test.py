@@ -12,6 +12,7 @@ Usage: export_test.py --program PATH [unittest arguments, e.g. a test name]
 import argparse
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -233,13 +234,20 @@ class ExportTest(unittest.TestCase):
 
     # Running -------------------------------------------------------------
 
-    def run_program(self, *args):
+    def run_program(self, *args, user=None):
+        """Runs the program; `user` (a uid) runs it as that user, for whom
+        the test's folders are opened up."""
         env = dict(os.environ)
         env["WINEPREFIX"] = self.prefix
         env["HOME"] = self.root
         env["LC_ALL"] = "C"  # the program must not depend on the locale
+        command = [PROGRAM] + list(args)
+        if user is not None:
+            os.chmod(self.root, 0o755)
+            command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user,
+                       "--clear-groups"] + command
         start = time.monotonic()
-        proc = subprocess.run([PROGRAM] + list(args), env=env,
+        proc = subprocess.run(command, env=env,
                               stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=60)
         result = Result(proc.returncode, proc.stdout.decode("utf-8"),
@@ -357,6 +365,37 @@ class ExportTest(unittest.TestCase):
         self.assertNotIn(database, result.stderr)
         self.assert_files(OLD_SCALE, OLD_PLU)
 
+    def test_missing_database_is_not_created(self):
+        database = os.path.join(self.root, "Şube Ödemiş", "yok.db")
+        os.makedirs(os.path.dirname(database))
+        self.sqlite_settings(database)
+        self.write_old_files()
+        result = self.run_program()
+        self.assert_failed(result, CONNECT_FAILED + "\n")
+        self.assertEqual(result.stderr.split("\n")[1],
+                         "Veritabanı dosyası yok: " + database, result)
+        self.assertFalse(os.path.exists(database), "no database is created")
+        self.assert_files(OLD_SCALE, OLD_PLU)
+
+    def test_locked_database_ends_within_the_query_timeout(self):
+        # Another program holds the database in an exclusive transaction for
+        # longer than the run may wait.
+        database = self.make_database("schema.sql", "main_paths.sql")
+        self.sqlite_settings(database)
+        self.write_old_files()
+        holder = sqlite3.connect(database, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN EXCLUSIVE")
+        result = self.run_program()
+        holder.execute("ROLLBACK")
+        self.assertEqual(result.returncode, 1, result)
+        self.assertTrue(result.stderr.startswith(CONNECT_FAILED + "\n") or
+                        result.stderr.startswith(QUERY_FAILED + "\n"), result)
+        self.assertIn("database is locked", result.stderr)
+        self.assert_files(OLD_SCALE, OLD_PLU)
+        self.assertLess(result.seconds, 30, result)
+        print("locked database: gave up after %.1f s" % result.seconds)
+
     def test_local_mode_fails_quickly_through_freetds(self):
         # No settings file, and one whose text is too short: local mode,
         # whose SQL Server on localhost does not answer here.
@@ -368,13 +407,83 @@ class ExportTest(unittest.TestCase):
                 result = self.run_program()
                 self.assert_failed(result, CONNECT_FAILED + "\n")
                 self.assertIn("FreeTDS", result.stderr)
-                for part in ("LumPOS", "Lum POS.mdf", "SSPI", "Trusted"):
+                for part in ("Lum POS.mdf", "SSPI", "Trusted"):
                     self.assertNotIn(part, result.stderr)
                 self.assert_files(OLD_SCALE, OLD_PLU)
                 # Well inside the 15 s login timeout: a refused port fails
                 # at once instead of waiting.
                 self.assertLess(result.seconds, 10, result)
                 print("local mode failed after %.3f s" % result.seconds)
+
+    def test_settings_problems_are_named(self):
+        # Each way the settings file can fail to give a connection string:
+        # local mode is tried (and fails here, no SQL Server answers on
+        # localhost), and the message names the file and what was wrong
+        # with it, at once.
+        xml = ('<?xml version="1.0" encoding="utf-8"?>\r\n<Settings>'
+               "<Language>tr</Language>%s</Settings>\r\n")
+        element = "<ConnectionString>Data Source=pos;Initial Catalog=POS" \
+                  "</ConnectionString>"
+
+        def folder():
+            os.mkdir(self.settings)
+
+        def fifo():
+            os.mkfifo(self.settings)
+
+        def dev_zero():
+            os.symlink("/dev/zero", self.settings)
+
+        def raw(data):
+            return lambda: self.write_settings(raw=data)
+
+        def unreadable():
+            self.write_settings(raw=(xml % element).encode())
+            os.chmod(self.settings, 0)
+
+        # Small elements, more than the few megabytes a settings file may
+        # have: read, they would take many times that in memory.
+        big = (xml % ("<a/>" * 800000 + element)).encode()
+        cases = [
+            ("missing", lambda: None, None, "yok"),
+            ("a folder", folder, None, "okunamadı (bir klasör)"),
+            ("a FIFO", fifo, None, "okunamadı (düz bir dosya değil)"),
+            ("a link to /dev/zero", dev_zero, None,
+             "okunamadı (düz bir dosya değil)"),
+            ("too large", raw(big), None, "okunamadı (2 MB'tan büyük)"),
+            ("unreadable", unreadable, 65534, "okunamadı (Permission denied)"),
+            ("binary", raw(bytes(range(256)) * 4), None, "XML değil"),
+            ("empty", raw(b""), None, "XML değil"),
+            ("no declaration",
+             raw(("<Settings>%s</Settings>" % element).encode()), None,
+             "ConnectionString yok (XML bildirimi yok)"),
+            ("no element", raw((xml % "").encode()), None,
+             "ConnectionString yok"),
+            ("too short", raw((xml % "<ConnectionString>ab"
+                                     "</ConnectionString>").encode()), None,
+             "ConnectionString çok kısa"),
+        ]
+        for name, make, user, what in cases:
+            with self.subTest(name):
+                if os.path.lexists(self.settings):
+                    if os.path.isdir(self.settings) and \
+                            not os.path.islink(self.settings):
+                        os.rmdir(self.settings)
+                    else:
+                        os.remove(self.settings)
+                make()
+                self.write_old_files()
+                result = self.run_program(user=user)
+                self.assert_failed(result, CONNECT_FAILED + "\n")
+                lines = result.stderr.split("\n")
+                self.assertEqual(
+                    lines[1],
+                    "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\"
+                    "LumSettings.txt: %s. Yerel veritabanı denendi." % what,
+                    result)
+                self.assertIn("FreeTDS", lines[2], result)
+                self.assert_files(OLD_SCALE, OLD_PLU)
+                self.assertLess(result.seconds, 10, result)
 
     def test_unreachable_server_hides_the_password(self):
         self.write_settings("Data Source=127.0.0.1,1;Initial Catalog=POS;"
@@ -383,6 +492,36 @@ class ExportTest(unittest.TestCase):
         result = self.run_program()
         self.assert_failed(result, CONNECT_FAILED + "\n")
         self.assert_files(OLD_SCALE, OLD_PLU)
+
+    def test_values_echoed_from_settings_are_short_and_clean(self):
+        # A megabyte of Provider, or a driver name, with terminal escape
+        # codes in it: the message shows a little of it, made harmless.
+        escapes = "\x1b[2J\x1b[31m\x07\x9b31m"
+        shown = " [2J [31m  31m"
+        cases = [
+            ("provider", "Provider=SQL%s%s;Data Source=pos" %
+             (escapes, "P" * (1 << 20))),
+            # unixODBC repeats a driver name it cannot load (a longer one
+            # than this it would not survive: such a name is refused).
+            ("driver", "Driver={Yok%s%s};Server=pos" % (escapes, "D" * 200)),
+            ("long driver", "Driver={Yok%s%s};Server=pos" %
+             (escapes, "D" * (1 << 20))),
+        ]
+        for name, text in cases:
+            with self.subTest(name):
+                self.write_settings(raw=(
+                    "<?xml version=\"1.0\"?><S><ConnectionString>%s"
+                    "</ConnectionString></S>" % text).encode("utf-8"))
+                self.write_old_files()
+                result = self.run_program()
+                self.assert_failed(result, CONNECT_FAILED + "\n")
+                self.assertLess(len(result.stderr), 1000, result)
+                for c in result.stderr:
+                    self.assertTrue(c == "\n" or not (
+                        ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F), result)
+                self.assertIn(("SQL" if name == "provider" else "Yok") +
+                              shown, result.stderr)
+                self.assert_files(OLD_SCALE, OLD_PLU)
 
     def test_argument_gives_usage_and_touches_nothing(self):
         self.sqlite_settings(self.make_database("schema.sql",
