@@ -8,9 +8,11 @@ runs, alternating and in the same process tree, the export PROGRAM in a
 throwaway Wine prefix whose settings point at that database, and the sqlite3
 command line writing the product query's rows to a file. Prints per size the
 median seconds of each, the median of the pairs' ratios and the export's peak
-memory; the last line is "ratio at 1000000 rows: X.XX" when that size is run.
+memory, then the sha256 of both files per size; the last line is
+"ratio at 1000000 rows: X.XX" when that size is run.
 """
 
+import hashlib
 import os
 import shutil
 import statistics
@@ -38,6 +40,8 @@ PAIRS = 5
 SCALE_FILE = "TERAZI.txt"
 LIST_FILE = "PLU LİSTE.txp"
 MB = 1024 * 1024
+# The export's memory stays flat: its peak at any size.
+MEMORY_LIMIT = 32 * MB
 
 
 def database(workdir, rows):
@@ -52,7 +56,9 @@ def database(workdir, rows):
     return path
 
 
-def make_prefix(db):
+def make_prefix(connection_string):
+    """A throwaway Wine prefix whose POS settings hold `connection_string`,
+    with an empty C:\\aktar\\."""
     prefix = tempfile.mkdtemp(prefix="terazi-bench-")
     settings_dir = os.path.join(prefix, "drive_c", "LumPOS-Restaurant",
                                 "Lumuser")
@@ -62,7 +68,7 @@ def make_prefix(db):
               encoding="utf-8") as f:
         f.write('<?xml version="1.0" encoding="utf-8"?>\n<Settings>\n'
                 "  <ConnectionString>%s</ConnectionString>\n</Settings>\n" %
-                escape("Driver=SQLite3;Database=" + db))
+                escape(connection_string))
     return prefix
 
 
@@ -82,19 +88,36 @@ def timed(argv, env=None, stdout=subprocess.DEVNULL):
         return seconds, int(rusage.read().split()[-1])
 
 
-def count_lines(path):
-    with open(path, "rb") as f:
-        return f.read().count(b"\r\n")
-
-
-def bench_size(program, workdir, rows):
-    db = database(workdir, rows)
-    expected = int(subprocess.run(
+def exported_rows(db):
+    """How many price rows of the database have a 4-character barcode."""
+    return int(subprocess.run(
         ["sqlite3", db, "SELECT count(*) FROM MenuItemPrices p JOIN "
          "MenuItemPortions o ON p.MenuItemPortionId = o.Id JOIN MenuItems i "
          "ON o.MenuItemId = i.Id WHERE length(i.Barcode) = 4"],
         check=True, capture_output=True, text=True).stdout)
-    prefix = make_prefix(db)
+
+
+def check_files(out_dir, expected):
+    """Checks both files' line counts; returns their total size and their
+    sha256 digests."""
+    size, digests = 0, []
+    for name in (SCALE_FILE, LIST_FILE):
+        path = os.path.join(out_dir, name)
+        with open(path, "rb") as f:
+            data = f.read()
+        lines = data.count(b"\r\n")
+        if lines != expected + 1:
+            sys.exit("bench: %s has %d lines, expected %d" %
+                     (name, lines, expected + 1))
+        size += len(data)
+        digests.append(hashlib.sha256(data).hexdigest())
+    return size, digests
+
+
+def bench_size(program, workdir, rows):
+    db = database(workdir, rows)
+    expected = exported_rows(db)
+    prefix = make_prefix("Driver=SQLite3;Database=" + db)
     env = dict(os.environ, WINEPREFIX=prefix)
     out_dir = os.path.join(prefix, "drive_c", "aktar")
     dump_file = os.path.join(workdir, "dump.txt")
@@ -106,18 +129,12 @@ def bench_size(program, workdir, rows):
         # A first run of each warms the page cache and checks the output.
         timed(export, env)
         timed(dump)
-        for name in (SCALE_FILE, LIST_FILE):
-            lines = count_lines(os.path.join(out_dir, name))
-            if lines != expected + 1:
-                sys.exit("bench: %s has %d lines, expected %d" %
-                         (name, lines, expected + 1))
+        files, digests = check_files(out_dir, expected)
         with open(dump_file, "rb") as f:
             dumped = sum(1 for _ in f)
         if dumped != rows:
             sys.exit("bench: the dump has %d rows, expected %d" %
                      (dumped, rows))
-        files = sum(os.path.getsize(os.path.join(out_dir, n))
-                    for n in (SCALE_FILE, LIST_FILE))
 
         exports, dumps, ratios, peak = [], [], [], 0
         for i in range(PAIRS):
@@ -143,7 +160,21 @@ def bench_size(program, workdir, rows):
         "ratio": statistics.median(ratios),
         "peak": peak * 1024,
         "files": files,
+        "digests": digests,
     }
+
+
+def memory_remark(peak):
+    return "" if peak <= MEMORY_LIMIT else "  (memory over %d MiB)" % (
+        MEMORY_LIMIT // MB)
+
+
+def print_digests(results):
+    """The files' sha256 per size: the same rows must give the same bytes
+    before and after a change, and on either path."""
+    for rows, r in results.items():
+        print("sha256 at %d rows: %s %s, %s %s" %
+              (rows, SCALE_FILE, r["digests"][0], LIST_FILE, r["digests"][1]))
 
 
 def main():
@@ -154,19 +185,18 @@ def main():
     sizes = [int(a) for a in sys.argv[3:]] or SIZES
     os.makedirs(workdir, exist_ok=True)
 
-    print("%9s %9s %9s %9s %6s %9s %9s %9s" %
+    print("%9s %9s %9s %9s %6s %9s %9s" %
           ("rows", "exported", "export s", "dump s", "ratio", "peak MB",
-           "files MB", "limit MB"))
+           "files MB"))
     results = {}
     for rows in sizes:
         r = bench_size(program, workdir, rows)
         results[rows] = r
-        limit = 2 * r["files"] + 20 * MB
-        print("%9d %9d %9.3f %9.3f %6.2f %9.1f %9.1f %9.1f%s" %
+        print("%9d %9d %9.3f %9.3f %6.2f %9.1f %9.1f%s" %
               (rows, r["lines"], r["export"], r["dump"], r["ratio"],
-               r["peak"] / MB, r["files"] / MB, limit / MB,
-               "" if r["peak"] <= limit else "  (memory over the limit)"),
+               r["peak"] / MB, r["files"] / MB, memory_remark(r["peak"])),
               flush=True)
+    print_digests(results)
 
     if 100000 in results and 1000000 in results:
         growth = results[1000000]["export"] / results[100000]["export"]

@@ -11,7 +11,7 @@ target_link_libraries(terazi PUBLIC odbc32 user32)
 target_link_options(terazi PUBLIC -static)
 
 add_executable(terazi-aktar WIN32
-    src/platform/main_win32.cpp
+    src/app/main_win32.cpp
     src/platform/win32/terazi-aktar.rc)
 # wWinMain: the command line and everything after it stays UTF-16.
 target_link_options(terazi-aktar PRIVATE -municode)

@@ -205,12 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "a heading and one line for the row");
   if (row_fault != LineFault::kNone) return 0;
 
-  Check(
-      hundredths == "0" || hundredths.find_first_not_of(
-                               "0123456789", hundredths[0] == '-' ? 1 : 0) ==
-                                   std::string::npos &&
-                               hundredths[hundredths[0] == '-' ? 1 : 0] != '0',
-      "hundredths are plain digits without leading zeros or -0");
+  const size_t first_digit = hundredths[0] == '-' ? 1 : 0;
+  Check(hundredths == "0" ||
+            (hundredths.find_first_not_of("0123456789", first_digit) ==
+                 std::string::npos &&
+             hundredths[first_digit] != '0'),
+        "hundredths are plain digits without leading zeros or -0");
   std::string simple;
   if (SimpleHundredths(row.price, &simple)) {
     Check(simple == hundredths, "PriceInHundredths agrees on plain prices");

@@ -1,29 +1,23 @@
 # End-to-end tests of the Windows program: the real terazi-aktar.exe under
 # Wine against the host's SQLite through Wine's odbc32 and unixODBC, its
-# message boxes closed on the virtual display. They need the display and the
+# message boxes closed on the virtual display. One test e2e_win.<case> for
+# each ExportWinTest.test_<case> of the script. They need the display and the
 # throwaway prefix of scripts/test-windows, and run alone: another test's
 # message box on the same display could take their key press.
 if(WIN32)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # Reads a message box of the program from outside: its text whole and
   # which icon it shows.
   add_executable(box_reader ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/box_reader.cpp)
-  target_link_libraries(box_reader PRIVATE user32 gdi32)
+  target_link_libraries(box_reader PRIVATE user32 gdi32 standard_warnings)
   target_link_options(box_reader PRIVATE -static)
-  set(TERAZI_E2E_WIN_CASES
-      main_paths
-      rows_left_out_are_listed
-      box_icons
-      no_rows
-      missing_folder
-      argument_gives_usage_and_touches_nothing)
-  foreach(case IN LISTS TERAZI_E2E_WIN_CASES)
+  set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/export_win_test.py)
+  terazi_python_cases(TERAZI_E2E_WIN_TESTS ${script})
+  foreach(test IN LISTS TERAZI_E2E_WIN_TESTS)
+    string(REGEX REPLACE "^.*\\.test_" "" case ${test})
     add_test(NAME e2e_win.${case}
-             COMMAND ${Python3_EXECUTABLE}
-                     ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/export_win_test.py
+             COMMAND ${Python3_EXECUTABLE} ${script}
                      --program $<TARGET_FILE:terazi-aktar>
-                     --box-reader $<TARGET_FILE:box_reader>
-                     ExportWinTest.test_${case})
+                     --box-reader $<TARGET_FILE:box_reader> ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES
         LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()

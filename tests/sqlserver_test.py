@@ -12,6 +12,7 @@ Windows build for WineServerModeTest, which runs it under Wine in a prefix
 of its own).
 
 Run one test: sqlserver_test.py ServerModeTest.test_export_decimal
+List the test ids, one a line: sqlserver_test.py --list
 """
 
 import os
@@ -475,5 +476,23 @@ class WineServerModeTest(ServerModeTestBase):
                          QUERY.encode("utf-16-le"))
 
 
+def print_cases():
+    """Prints the id of every test of this file, one a line
+    (Class.test_name): CTest registers one test for each when it configures,
+    so a new test method is never left out."""
+    def ids(suite):
+        for item in suite:
+            if isinstance(item, unittest.TestSuite):
+                yield from ids(item)
+            else:
+                yield item.id().split(".", 1)[1]
+    loader = unittest.defaultTestLoader
+    for case in ids(loader.loadTestsFromModule(sys.modules[__name__])):
+        print(case)
+
+
 if __name__ == "__main__":
-    unittest.main()
+    if sys.argv[1:] == ["--list"]:
+        print_cases()
+    else:
+        unittest.main()

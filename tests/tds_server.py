@@ -31,14 +31,18 @@ command line):
                "length" in characters), "decimal" ("precision", "scale") or
                "money". Values: int, str, a decimal as a string, or null.
 
-Command line: tds_server.py [--scenario FILE] [--record FILE]. Prints
-"PORT <n>" on its first line once it listens on 127.0.0.1 and records to
-FILE (rewritten after every event) until it gets SIGTERM or SIGINT.
+Command line: tds_server.py [--scenario FILE] [--record FILE]
+[--product-db DB]. Prints "PORT <n>" on its first line once it listens on
+127.0.0.1 and records to FILE (rewritten after every event) until it gets
+SIGTERM or SIGINT. With --product-db it answers the product query with the
+rows of the SQLite POS database DB (bench/make_pos_db.py), encoded once before
+it listens and kept in DB.tds for later runs, as the benchmark's server.
 """
 
 import argparse
 import decimal
 import json
+import os
 import re
 import signal
 import socket
@@ -259,6 +263,66 @@ def result_tokens(result):
     return tokens
 
 
+def packets(payload, last=True, kind=PKT_REPLY):
+    """The message `payload` as packets of the agreed size, a list of byte
+    strings; the final packet carries end-of-message only when `last`."""
+    body = PACKET_SIZE - 8
+    chunks = [payload[i:i + body] for i in range(0, len(payload), body)
+             ] or [b""]
+    out = []
+    for i, chunk in enumerate(chunks):
+        status = STATUS_EOM if last and i == len(chunks) - 1 else 0
+        out.append(
+            struct.pack(">BBHHBB", kind, status,
+                        len(chunk) + 8, SPID, (i + 1) & 0xFF, 0) + chunk)
+    return out
+
+
+def result_reply(result):
+    """The whole reply to a batch answered with `result`: its packets as one
+    byte string, ready to send."""
+    tokens = result_tokens(result)
+    tokens.append(done_token(DONE_COUNT, SELECT_CMD, len(tokens) - 1))
+    return b"".join(packets(b"".join(tokens)))
+
+
+# The product query's text and result columns, as the POS database answers
+# it (prices DECIMAL(18,2)).
+PRODUCT_QUERY = (
+    "SELECT dbo.MenuItemPrices.MenuItemPortionId, dbo.MenuItemPrices.Price, "
+    "dbo.MenuItems.Name, dbo.MenuItems.Barcode, "
+    "dbo.MenuItemPortions.MenuItemId FROM     dbo.MenuItemPrices "
+    "INNER JOIN   dbo.MenuItemPortions ON "
+    "dbo.MenuItemPrices.MenuItemPortionId = dbo.MenuItemPortions.Id "
+    "INNER JOIN                   dbo.MenuItems ON "
+    "dbo.MenuItemPortions.MenuItemId = dbo.MenuItems.Id "
+    "where MenuItems.Barcode  is not null")
+PRODUCT_COLUMNS = [
+    dict(name="MenuItemPortionId", type="int"),
+    dict(name="Price", type="decimal", precision=18, scale=2),
+    dict(name="Name", type="nvarchar", length=100),
+    dict(name="Barcode", type="nvarchar", length=50),
+    dict(name="MenuItemId", type="int"),
+]
+
+
+def product_reply(database):
+    """The reply to the product query from the rows of an SQLite POS database
+    (its three menu tables), in the database's own order."""
+    import sqlite3  # pylint: disable=import-outside-toplevel
+    db = sqlite3.connect("file:%s?mode=ro" % database, uri=True)
+    try:
+        rows = db.execute(
+            "SELECT p.MenuItemPortionId, printf('%.2f', p.Price), i.Name, "
+            "i.Barcode, o.MenuItemId FROM MenuItemPrices p "
+            "JOIN MenuItemPortions o ON p.MenuItemPortionId = o.Id "
+            "JOIN MenuItems i ON o.MenuItemId = i.Id "
+            "WHERE i.Barcode IS NOT NULL").fetchall()
+    finally:
+        db.close()
+    return result_reply(dict(columns=PRODUCT_COLUMNS, rows=rows))
+
+
 class _ConnectionClosed(Exception):
     pass
 
@@ -267,8 +331,11 @@ class TdsServer:
     """Listens on 127.0.0.1 (port 0 unless given) and serves each connection
   in its own thread. `events` lists what the clients sent, in order."""
 
-    def __init__(self, scenario=None, record_path=None, port=0):
+    def __init__(self, scenario=None, record_path=None, port=0, replies=None):
         self.scenario = scenario or {}
+        # {batch text: reply bytes} answered before the scenario's queries,
+        # sent as they are: encoded once, so serving costs next to nothing.
+        self.replies = replies or {}
         for result in self.scenario.get("results", {}).values():
             result_tokens(result)  # a fixture that cannot be sent fails here
         self.record_path = record_path
@@ -363,14 +430,8 @@ class TdsServer:
     def _send(self, conn, payload, last=True, kind=PKT_REPLY):
         """Sends a message in packets of the agreed size; the final packet
     carries end-of-message only when `last`."""
-        body = PACKET_SIZE - 8
-        chunks = [payload[i:i + body] for i in range(0, len(payload), body)
-                 ] or [b""]
-        for i, chunk in enumerate(chunks):
-            status = STATUS_EOM if last and i == len(chunks) - 1 else 0
-            conn.sendall(
-                struct.pack(">BBHHBB", kind, status,
-                            len(chunk) + 8, SPID, (i + 1) & 0xFF, 0) + chunk)
+        for packet in packets(payload, last, kind):
+            conn.sendall(packet)
 
     # Conversation ---------------------------------------------------------
 
@@ -501,6 +562,9 @@ class TdsServer:
             return False
         if mode == "stall":
             return True  # as a query blocked by a lock: only ATTENTION ends it
+        if text in self.replies:
+            conn.sendall(self.replies[text])
+            return True
         for query in self.scenario.get("queries", []):
             if query["text"] == text:
                 tokens = result_tokens(
@@ -535,17 +599,41 @@ class TdsServer:
         return True
 
 
+def cached_product_reply(database):
+    """product_reply(database), kept in database + ".tds" until the database
+    or this program changes."""
+    cache = database + ".tds"
+    newest = max(os.path.getmtime(database), os.path.getmtime(__file__))
+    if os.path.exists(cache) and os.path.getmtime(cache) >= newest:
+        with open(cache, "rb") as f:
+            return f.read()
+    reply = product_reply(database)
+    with open(cache + ".new", "wb") as f:
+        f.write(reply)
+    os.replace(cache + ".new", cache)
+    return reply
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--scenario", help="JSON file of the scenario")
     parser.add_argument("--record", help="JSON file of what the clients sent")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--product-db",
+                        help="SQLite POS database answering the product query")
     args = parser.parse_args()
     scenario = {}
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as f:
             scenario = json.load(f)
-    server = TdsServer(scenario, args.record, args.port).start()
+    replies = {}
+    if args.product_db:
+        replies[PRODUCT_QUERY] = cached_product_reply(args.product_db)
+        # FreeTDS's freebcp asks for the columns alone first.
+        replies["SET FMTONLY ON " + PRODUCT_QUERY +
+                " SET FMTONLY OFF"] = result_reply(
+                    dict(columns=PRODUCT_COLUMNS, rows=[]))
+    server = TdsServer(scenario, args.record, args.port, replies).start()
     print("PORT %d" % server.port, flush=True)
     done = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: done.set())

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "util/message_text.h"
+#include "platform/message_text.h"
 
 namespace terazi {
 

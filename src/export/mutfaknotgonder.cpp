@@ -34,6 +34,9 @@ const char kConnectFailedMessage[] =
 const char kQueryFailedMessage[] =
     "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi.";
 const char kWriteFailedMessage[] = "Terazi dosyası yazılamadı: ";
+const char kWrittenMessage[] = "Terazi dosyası yazıldı: ";
+const char kBusyMessage[] =
+    "Başka bir terazi aktarımı sürüyor. Terazi dosyaları değiştirilmedi.";
 
 const char kLineEnd[] = "\r\n";
 
@@ -76,7 +79,7 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2],
     Status s = query->Next(&row, &has_row);
     if (!s.ok()) return s;
     if (!has_row) return Status();
-    if (row.barcode.null || row.barcode.text.size() != 4) continue;
+    if (row.barcode.null || row.barcode.text.size() != kPluWidth) continue;
     lines[0].clear();
     lines[1].clear();
     const LineFault faults[2] = {BuildScaleLine(row, &lines[0]),
@@ -95,15 +98,35 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2],
   }
 }
 
-// Ends the file with one more line end and puts it in place; on failure
-// adds a line naming the file to `errors`.
-void FinishOutput(Output* output, std::string* errors) {
-  if (output->status.ok()) output->status = output->file.Append(kLineEnd);
-  if (output->status.ok()) output->status = output->file.Commit();
-  if (output->status.ok()) return;
-  if (!errors->empty()) *errors += "\n";
-  *errors += std::string(kWriteFailedMessage) + output->windows_path + ": " +
-             output->status.message();
+// Ends every file still being written with one more line end and puts the
+// files in place together: both are written and on the disk before either
+// is moved, and the moves follow each other directly, so that an
+// interruption leaves the old pair or the new one. Then returns what went
+// wrong, one line per file: each file not written with its reason and, when
+// one was, the other one as written; empty when both were.
+std::string FinishOutputs(Output (&outputs)[2]) {
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.Append(kLineEnd);
+    if (output.status.ok()) output.status = output.file.Prepare();
+  }
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.Move();
+  }
+  for (Output& output : outputs) {
+    if (output.status.ok()) output.status = output.file.SyncFolder();
+  }
+  if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
+  std::string errors;
+  for (const Output& output : outputs) {
+    if (!errors.empty()) errors += "\n";
+    if (output.status.ok()) {
+      errors += std::string(kWrittenMessage) + output.windows_path;
+    } else {
+      errors += std::string(kWriteFailedMessage) + output.windows_path + ": " +
+                output.status.message();
+    }
+  }
+  return errors;
 }
 
 }  // namespace
@@ -113,17 +136,21 @@ int RunExport() {
   PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
   state.posConnectionString = settings.connection_string;
   ApplyModeRule(&state);
-  if (state.connectionMode == 0 && settings.problem == SettingsProblem::kNone) {
+  if (state.connectionMode == kLocalMode &&
+      settings.problem == SettingsProblem::kNone) {
     settings.problem = SettingsProblem::kTooShort;
   }
-  const std::string settings_note =
-      state.connectionMode == 0 ? SettingsProblemMessage(settings) : "";
+  const std::string settings_note = state.connectionMode == kLocalMode
+                                        ? SettingsProblemMessage(settings)
+                                        : "";
   Status s = OpenConnection(&state);
   if (!s.ok()) return Fail(kConnectFailedMessage, settings_note, s);
 
   std::string errors;
   LeftOutRows left_out;
   bool one_written = false;
+  // Another run is replacing the files: its new files are left alone.
+  bool busy = false;
   {
     ProductQuery query;
     Output outputs[2] = {Output(kScaleFilePath), Output(kPluListFilePath)};
@@ -133,20 +160,23 @@ int RunExport() {
       // the walk; the other file is still written.
       for (Output& output : outputs) {
         output.status = output.file.Open(NativePath(output.windows_path));
+        busy = busy || IsFolderBusy(output.status);
       }
-      s = WalkRows(&query, outputs, &left_out);
+      if (!busy) s = WalkRows(&query, outputs, &left_out);
     }
     query.Close();
-    if (s.ok()) {
-      for (Output& output : outputs) {
-        FinishOutput(&output, &errors);
-        if (output.status.ok()) one_written = true;
-      }
+    if (s.ok() && !busy) {
+      errors = FinishOutputs(outputs);
+      one_written = outputs[0].status.ok() || outputs[1].status.ok();
     }
     // Leaving this block removes the new file of every output not put in
     // place, before any message waits for the user.
   }
   if (!s.ok()) return Fail(kQueryFailedMessage, settings_note, s);
+  if (busy) {
+    ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
+    return 1;
+  }
   const std::string left_out_report = left_out.Report();
   if (!errors.empty()) {
     // A file that was put in place may miss rows all the same.

@@ -9,11 +9,23 @@ namespace terazi {
 
 namespace {
 
-constexpr size_t kPluWidth = 4;
-constexpr size_t kScaleNameWidth = 21;
-constexpr size_t kListNameWidth = 25;
-constexpr size_t kScalePriceWidth = 8;
-constexpr size_t kListPriceWidth = 9;
+// The field table of records.h adds up to its stated sizes.
+constexpr std::size_t kScaleLineSum =
+    std::char_traits<char32_t>::length(kScaleLinePrefix) + kPluWidth +
+    std::char_traits<char32_t>::length(kScalePluGap) + kScaleNameWidth +
+    kPluWidth + kScalePriceWidth +
+    std::char_traits<char32_t>::length(kScaleLineSuffix);
+static_assert(kScaleLineSum == kScaleLineWidth, "scale line columns");
+
+constexpr std::size_t Tabs(const char32_t* text) {
+  std::size_t n = 0;
+  for (; *text != U'\0'; ++text) n += *text == U'\t';
+  return n;
+}
+static_assert(Tabs(kPluListHead) + Tabs(kPluListBeforePlu) +
+                      Tabs(kPluListBeforePrice) + Tabs(kPluListTail) + 1 ==
+                  kPluListFieldCount,
+              "PLU list fields");
 
 // The barcode's PLU code: the number written without leading zeros and
 // filled with spaces to 4 characters. Only a 4-character barcode made of
@@ -107,13 +119,13 @@ LineFault BuildScaleLine(const ProductRow& row, std::u32string* out) {
   if (fault == LineFault::kNone) fault = ScalePriceFault(hundredths);
   if (fault != LineFault::kNone) return fault;
   const std::u32string_view plu_code(plu, kPluWidth);
-  out->append(U"270");
+  out->append(kScaleLinePrefix);
   out->append(plu_code);
-  out->append(U"    ");
+  out->append(kScalePluGap);
   AppendName(row.name, kScaleNameWidth, /*fill=*/true, out);
   out->append(plu_code);
   AppendScalePrice(hundredths, out);
-  out->append(U"010000100004");
+  out->append(kScaleLineSuffix);
   return LineFault::kNone;
 }
 
@@ -124,13 +136,13 @@ LineFault BuildPluListLine(const ProductRow& row, std::u32string* out) {
   LineFault fault = Hundredths(row, &hundredths);
   if (fault == LineFault::kNone) fault = ListPriceFault(hundredths);
   if (fault != LineFault::kNone) return fault;
-  out->append(U"0\t");
+  out->append(kPluListHead);
   AppendName(row.name, kListNameWidth, /*fill=*/false, out);
-  out->append(U"\t0\t");
+  out->append(kPluListBeforePlu);
   out->append(plu, kPluWidth);
-  out->append(U"\t7\t");
+  out->append(kPluListBeforePrice);
   AppendListPrice(hundredths, out);
-  out->append(U"\t4\t27\t 0.000\t14\t0\t 0.000\t5\t0\t0\t0\t0\t0\t0\t\t0");
+  out->append(kPluListTail);
   return LineFault::kNone;
 }
 

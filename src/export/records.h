@@ -1,13 +1,78 @@
 // The two record layouts of the scale export: the 56-character scale line of
-// TERAZI.txt and the 21-field tab-separated line of the PLU list.
+// TERAZI.txt and the 21-field tab-separated line of the PLU list. Both carry
+// the same three values of a menu item (its PLU code, name and price) between
+// constant fields that the scale's program reads as they stand; nothing in
+// this program reads either file back.
 #ifndef TERAZI_EXPORT_RECORDS_H_
 #define TERAZI_EXPORT_RECORDS_H_
 
+#include <cstddef>
 #include <string>
 
 #include "posdb/product_row.h"
 
 namespace terazi {
+
+// The PLU code: the barcode read as a number, without leading zeros, filled
+// with spaces on the right. Only a row whose barcode has exactly this many
+// characters is exported.
+constexpr std::size_t kPluWidth = 4;
+
+// Scale line (TERAZI.txt): fixed width, no separators, columns counted from 1.
+//
+//   Columns  Width  Content
+//   1-3        3    "270"                          kScaleLinePrefix
+//   4-7        4    PLU code                       kPluWidth
+//   8-11       4    four spaces                    kScalePluGap
+//   12-32     21    name, cut and space-filled     kScaleNameWidth
+//   33-36      4    PLU code again                 kPluWidth
+//   37-44      8    price in hundredths, picture   kScalePriceWidth
+//                   "#00000000": 0 to 999,999.99
+//   45-56     12    "010000100004"                 kScaleLineSuffix
+//
+// The constant fields are the values the scale's program expects in every
+// line; they are written exactly as given, whatever the item.
+constexpr char32_t kScaleLinePrefix[] = U"270";
+constexpr char32_t kScalePluGap[] = U"    ";
+constexpr std::size_t kScaleNameWidth = 21;
+constexpr std::size_t kScalePriceWidth = 8;
+constexpr char32_t kScaleLineSuffix[] = U"010000100004";
+constexpr std::size_t kScaleLineWidth = 56;
+
+// PLU list line (PLU LİSTE.txp): 21 fields with one tab between neighbours,
+// none quoted or filled.
+//
+//   Field  Content                                  Written as
+//   1      "0"                                      kPluListHead
+//   2      name, first 25 characters, not filled    kListNameWidth
+//   3      "0"                                      kPluListBeforePlu
+//   4      PLU code, 4 characters, trailing spaces  kPluWidth
+//   5      "7"                                      kPluListBeforePrice
+//   6      price in hundredths, picture "#" in 9    kListPriceWidth
+//          characters (empty for a zero price):
+//          -999,999.99 to 9,999,999.99
+//   7      "4"                                      kPluListTail
+//   8      "27"
+//   9      " 0.000" (a full stop whatever the
+//          system's number settings)
+//   10     "14"
+//   11     "0"
+//   12     " 0.000"
+//   13     "5"
+//   14-19  "0" in each
+//   20     empty
+//   21     "0"
+//
+// Each constant below holds its fields with the tabs around them, so that a
+// line is the constants and the three values in turn.
+constexpr char32_t kPluListHead[] = U"0\t";
+constexpr std::size_t kListNameWidth = 25;
+constexpr char32_t kPluListBeforePlu[] = U"\t0\t";
+constexpr char32_t kPluListBeforePrice[] = U"\t7\t";
+constexpr std::size_t kListPriceWidth = 9;
+constexpr char32_t kPluListTail[] =
+    U"\t4\t27\t 0.000\t14\t0\t 0.000\t5\t0\t0\t0\t0\t0\t0\t\t0";
+constexpr std::size_t kPluListFieldCount = 21;
 
 // Why a row's line could not be built. A line is never written with a
 // number other than the row's: a price whose text would be cut to its

@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <cstring>
+#include <vector>
 
 namespace terazi {
 namespace {
@@ -9,12 +10,30 @@ namespace {
 // enough to be nothing beside the program's other memory.
 constexpr size_t kBufferSize = 256 * 1024;
 
+// One folder lock of this process and how many replacements share it. The
+// program has one thread, so the table needs no lock of its own.
+struct HeldFolder {
+  std::string folder;
+  std::intptr_t lock;
+  int users;
+};
+
+std::vector<HeldFolder>& HeldFolders() {
+  static std::vector<HeldFolder>* held = new std::vector<HeldFolder>();
+  return *held;
+}
+
 }  // namespace
+
+std::string TemporaryPathFor(const std::string& native_path) {
+  return native_path + ".terazi-aktar.tmp";
+}
 
 FileReplacement::FileReplacement() = default;
 
 FileReplacement::~FileReplacement() {
   if (open_) CloseAndRemove();
+  ReleaseFolder();
 }
 
 Status FileReplacement::Open(const std::string& native_path) {
@@ -22,17 +41,44 @@ Status FileReplacement::Open(const std::string& native_path) {
     CloseAndRemove();
     open_ = false;
   }
+  ReleaseFolder();
   target_ = native_path;
   buffered_ = 0;
+  prepared_ = false;
+  moved_ = false;
+  ResolveTarget();
+  temporary_ = TemporaryPathFor(target_);
+
+  const std::string folder = FolderOf(target_);
+  std::vector<HeldFolder>& held = HeldFolders();
+  bool shared = false;
+  for (HeldFolder& h : held) {
+    if (h.folder == folder) {
+      ++h.users;
+      shared = true;
+      break;
+    }
+  }
+  if (!shared) {
+    std::intptr_t lock = -1;
+    error_ = LockFolder(folder, &lock);
+    if (!error_.ok()) return error_;
+    held.push_back(HeldFolder{folder, lock, 1});
+  }
+  folder_ = folder;
+
   error_ = CreateTemporary();
-  if (!error_.ok()) return error_;
+  if (!error_.ok()) {
+    ReleaseFolder();
+    return error_;
+  }
   open_ = true;
   if (buffer_ == nullptr) buffer_.reset(new char[kBufferSize]);
   return Status();
 }
 
 Status FileReplacement::Append(std::string_view bytes) {
-  if (!open_) return NotOpen();
+  if (!open_ || prepared_) return NotOpen();
   if (bytes.size() <= kBufferSize - buffered_) {
     if (!bytes.empty()) {
       std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
@@ -55,30 +101,64 @@ Status FileReplacement::Append(std::string_view bytes) {
   return Status();
 }
 
-Status FileReplacement::Commit() {
+Status FileReplacement::Prepare() {
   if (!open_) return NotOpen();
+  if (prepared_) return Status();
   if (buffered_ > 0) {
     const Status s = Write(std::string_view(buffer_.get(), buffered_));
     buffered_ = 0;
     if (!s.ok()) return Abandon(s);
   }
-  const Status s = SyncCloseAndMove();
+  const Status s = SyncAndClose();
+  if (!s.ok()) return Abandon(s);
+  prepared_ = true;
+  return Status();
+}
+
+Status FileReplacement::Move() {
+  Status s = Prepare();
+  if (!s.ok()) return s;
+  s = MoveOverTarget();
   if (!s.ok()) return Abandon(s);
   open_ = false;
+  moved_ = true;
+  ReleaseFolder();
   error_ = Status::Error("the file has already been replaced");
   return Status();
 }
 
+Status FileReplacement::Commit() {
+  Status s = Move();
+  if (s.ok()) s = SyncFolder();
+  return s;
+}
+
 Status FileReplacement::NotOpen() const {
-  return error_.ok() ? Status::Error("no file is open for replacement")
-                     : error_;
+  if (!error_.ok()) return error_;
+  return Status::Error(open_ ? "the file has already been prepared"
+                             : "no file is open for replacement");
 }
 
 Status FileReplacement::Abandon(const Status& error) {
   CloseAndRemove();
   open_ = false;
+  ReleaseFolder();
   error_ = error;
   return error;
+}
+
+void FileReplacement::ReleaseFolder() {
+  if (folder_.empty()) return;
+  std::vector<HeldFolder>& held = HeldFolders();
+  for (size_t i = 0; i < held.size(); ++i) {
+    if (held[i].folder != folder_) continue;
+    if (--held[i].users == 0) {
+      UnlockFolder(held[i].lock);
+      held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    break;
+  }
+  folder_.clear();
 }
 
 Status ReplaceFileContents(const std::string& native_path,

@@ -18,11 +18,36 @@ namespace terazi {
 // stays as written. A path without a drive is only given slashes.
 std::string NativePath(const std::string& windows_path);
 
+// The new file that replaces the file at `native_path` while it is written:
+// beside it, named after it and this program, the same for every run
+// ("TERAZI.txt" gets "TERAZI.txt.terazi-aktar.tmp"), so that a user sees
+// whose it is and the next run finds what an interrupted one left.
+std::string TemporaryPathFor(const std::string& native_path);
+
 // A file replaced whole by bytes given piece by piece. The pieces go to a new
-// file in the target's folder, which Commit moves over the target: until then
-// the target keeps what it held, and a replacement that ends without Commit,
-// or whose writing fails, removes its new file. The folder is never created.
-// Errors carry only the reason; callers name the file.
+// file beside the target (TemporaryPathFor), which Move puts in place of the
+// target: until then the target keeps what it held, and a replacement that
+// ends without Move, or whose writing fails, removes its new file. The
+// folder is never created. Errors carry only the reason; callers name the
+// file.
+//
+// A symlinked target keeps its link: the file it names is replaced, its new
+// file made beside that file. The new file gets the target's permissions
+// (and owner and group where the process may give them; on Windows its
+// attributes and security). A read-only target (no write permission for
+// anyone, or Windows' read-only attribute) is refused at Open, whoever runs
+// the program, as Windows refuses it.
+//
+// From Open until its file is moved or given up, a replacement holds its
+// folder's lock, shared by every replacement of this process in that folder
+// and released with the last of them; a process that dies lets it go. Under
+// the lock, a new file left by an ended run is removed; another process's
+// replacement in the same folder fails at Open (IsFolderBusy), so that a
+// running replacement's new file is never touched. The new file is created
+// afresh: nothing that already stands at its name is opened or followed.
+//
+// Several files replaced together (the export's two outputs): all are
+// Prepared, then Moved one right after another, then SyncFolder is called.
 class FileReplacement {
  public:
   FileReplacement();
@@ -33,20 +58,37 @@ class FileReplacement {
   // Creates the new file beside the file at `native_path`.
   Status Open(const std::string& native_path);
   // Adds `bytes` after those given before. They are gathered and written in
-  // large blocks. After a failure the new file is gone, and Append and Commit
-  // report that same failure.
+  // large blocks. After a failure the new file is gone, and every later call
+  // reports that same failure.
   Status Append(std::string_view bytes);
-  // Writes what is left, has the system put it on the disk and moves the new
-  // file over the target. On failure the new file is gone and the target
-  // unchanged.
+  // Writes what is left, gives the new file what the user set on the target
+  // and has the system put it on the disk. The target is untouched.
+  Status Prepare();
+  // Puts the new file in place of the target (Prepare first when not done)
+  // and lets the folder's lock go. On failure the new file is gone and the
+  // target unchanged.
+  Status Move();
+  // After Move: has the system put the folder's new entry on the disk.
+  Status SyncFolder();
+  // Prepare, Move and SyncFolder.
   Status Commit();
+
+  // The file the replacement puts in place: the target, or the file a
+  // symlinked target names.
+  const std::string& target() const { return target_; }
 
  private:
   // The platform's parts (file_posix.cpp, file_win32.cpp).
+  // Follows a symlinked target_ to the file it names.
+  void ResolveTarget();
+  // Refuses a read-only target, removes a leftover at temporary_ and
+  // creates the new file there exclusively.
   Status CreateTemporary();
   Status Write(std::string_view bytes);
-  // Leaves the new file closed, whether or not it fails.
-  Status SyncCloseAndMove();
+  // Gives the new file the target's permissions, syncs and closes it;
+  // leaves it closed, whether or not it fails.
+  Status SyncAndClose();
+  Status MoveOverTarget();
   // Closes the new file if it is open and removes it.
   void CloseAndRemove();
 
@@ -54,15 +96,29 @@ class FileReplacement {
   Status NotOpen() const;
   // Ends the replacement with `error`, removing the new file.
   Status Abandon(const Status& error);
+  void ReleaseFolder();
+
+  // The folder lock's platform parts. LockFolder fails at once, with a
+  // status that IsFolderBusy knows, when another process holds the lock.
+  static std::string FolderOf(const std::string& path);
+  static Status LockFolder(const std::string& folder, std::intptr_t* lock);
+  static void UnlockFolder(std::intptr_t lock);
 
   std::string target_;
   std::string temporary_;
+  std::string folder_;         // the locked folder, empty when none is held
   std::intptr_t handle_ = -1;  // the descriptor, or the Windows HANDLE
   bool open_ = false;
+  bool prepared_ = false;
+  bool moved_ = false;
   Status error_;
   std::unique_ptr<char[]> buffer_;
   size_t buffered_ = 0;
 };
+
+// True when `status` is Open's failure because another process is replacing
+// files in the same folder.
+bool IsFolderBusy(const Status& status);
 
 // Replaces the file at `native_path` with `bytes` (a FileReplacement given
 // them at once).

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -77,10 +79,68 @@ std::string NativePath(const std::string& windows_path) {
   return base + rest;
 }
 
+void FileReplacement::ResolveTarget() {
+  // As many links as the system itself follows; past them, or where one
+  // cannot be read, the path stays as it is and the creation reports why.
+  for (int hop = 0; hop < 40; ++hop) {
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(target_.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return;
+    const std::string named(link, static_cast<size_t>(n));
+    target_ = named[0] == '/' ? named : FolderOf(target_) + "/" + named;
+  }
+}
+
+std::string FileReplacement::FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+Status FileReplacement::LockFolder(const std::string& folder,
+                                   std::intptr_t* lock) {
+  // A lock on the folder's own descriptor leaves no file behind, and the
+  // system lets it go when the process ends, however it ends.
+  const int fd =
+      ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ErrnoStatus("", errno);
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int err = errno;
+    ::close(fd);
+    return ErrnoStatus("", err);
+  }
+  *lock = fd;
+  return Status();
+}
+
+void FileReplacement::UnlockFolder(std::intptr_t lock) {
+  ::close(static_cast<int>(lock));
+}
+
+bool IsFolderBusy(const Status& status) { return status.code() == EWOULDBLOCK; }
+
 Status FileReplacement::CreateTemporary() {
-  temporary_ = target_ + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  const int fd = ::open(temporary_.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Windows refuses to replace a read-only file, administrators included;
+  // so does this build, root included.
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return ErrnoStatus("", EACCES);
+  }
+  // Under the folder's lock whatever stands at the name is an ended run's
+  // leftover, or something planted there: the name goes, never what it
+  // links to.
+  if (::unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
+    return ErrnoStatus("", errno);
+  }
+  const int fd = ::open(
+      temporary_.c_str(),
+      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return ErrnoStatus("", errno);
   handle_ = fd;
   return Status();
@@ -90,16 +150,41 @@ Status FileReplacement::Write(std::string_view bytes) {
   return WriteAll(static_cast<int>(handle_), bytes);
 }
 
-Status FileReplacement::SyncCloseAndMove() {
-  FdCloser closer(static_cast<int>(handle_));
-  Status s;
-  if (::fsync(static_cast<int>(handle_)) != 0) s = ErrnoStatus("", errno);
+Status FileReplacement::SyncAndClose() {
+  const int fd = static_cast<int>(handle_);
+  FdCloser closer(fd);
   handle_ = -1;
-  if (closer.Close() != 0 && s.ok()) s = ErrnoStatus("", errno);
-  if (s.ok() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    s = ErrnoStatus("", errno);
+  Status s;
+  struct stat st;
+  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // Owner and group first: a change of owner clears set-id bits. Only root
+    // may give a file away; a group the user belongs to is still kept.
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+      if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+      }
+    }
+    if (::fchmod(fd, st.st_mode & 07777) != 0) s = ErrnoStatus("", errno);
   }
+  if (s.ok() && ::fsync(fd) != 0) s = ErrnoStatus("", errno);
+  if (closer.Close() != 0 && s.ok()) s = ErrnoStatus("", errno);
   return s;
+}
+
+Status FileReplacement::MoveOverTarget() {
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    return ErrnoStatus("", errno);
+  }
+  return Status();
+}
+
+Status FileReplacement::SyncFolder() {
+  const int fd = ::open(FolderOf(target_).c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ErrnoStatus("", errno);
+  FdCloser closer(fd);
+  if (::fsync(fd) != 0) return ErrnoStatus("", errno);
+  return Status();
 }
 
 void FileReplacement::CloseAndRemove() {

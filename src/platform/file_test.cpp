@@ -104,6 +104,47 @@ TEST_F(FileReplacementTest, FailedMoveRemovesTheNewFile) {
   EXPECT_EQ(file.Commit().message(), s.message());
 }
 
+TEST_F(FileReplacementTest, LeftoverOfAnEndedRunIsRemoved) {
+  // What a run stopped before its move leaves: its new file, at the name
+  // every run uses.
+  dir_.Write("TERAZI.txt", "old\r\n");
+  dir_.Write("TERAZI.txt.terazi-aktar.tmp", std::string(300000, 'x'));
+  EXPECT_EQ(TemporaryPathFor(dir_.Path("TERAZI.txt")),
+            dir_.Path("TERAZI.txt.terazi-aktar.tmp"));
+  ASSERT_TRUE(ReplaceFileContents(dir_.Path("TERAZI.txt"), "new\r\n").ok());
+  EXPECT_EQ(dir_.Read("TERAZI.txt"), "new\r\n");
+  EXPECT_EQ(dir_.EntryCount(), 1) << "the leftover is gone";
+}
+
+TEST_F(FileReplacementTest, PreparedFilesMoveTogether) {
+  // The export's two files: both written and synced, targets untouched,
+  // then moved one after the other, each of them alone in the folder.
+  dir_.Write("TERAZI.txt", "old scale\r\n");
+  dir_.Write("PLU LİSTE.txp", "old list\r\n");
+  FileReplacement scale;
+  FileReplacement list;
+  ASSERT_TRUE(scale.Open(dir_.Path("TERAZI.txt")).ok());
+  ASSERT_TRUE(list.Open(dir_.Path("PLU LİSTE.txp")).ok());
+  ASSERT_TRUE(scale.Append("new scale\r\n").ok());
+  ASSERT_TRUE(list.Append("new list\r\n").ok());
+  ASSERT_TRUE(scale.Prepare().ok());
+  ASSERT_TRUE(list.Prepare().ok());
+  EXPECT_FALSE(scale.Append("late").ok()) << "nothing after Prepare";
+  EXPECT_EQ(dir_.Read("TERAZI.txt"), "old scale\r\n");
+  EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), "old list\r\n");
+  EXPECT_EQ(dir_.EntryCount(), 4);
+  ASSERT_TRUE(scale.Move().ok());
+  ASSERT_TRUE(list.Move().ok());
+  EXPECT_TRUE(scale.SyncFolder().ok());
+  EXPECT_TRUE(list.SyncFolder().ok());
+  EXPECT_EQ(dir_.Read("TERAZI.txt"), "new scale\r\n");
+  EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), "new list\r\n");
+  EXPECT_EQ(dir_.EntryCount(), 2);
+  // The folder's lock went with the last of them: a later replacement in
+  // the same folder opens.
+  ASSERT_TRUE(ReplaceFileContents(dir_.Path("TERAZI.txt"), "again").ok());
+}
+
 TEST_F(FileReplacementTest, ReplaceFileContentsWritesTheBytesWhole) {
   const std::string bytes("1\t\xC7\xDD\x80\r\n\r\n", 8);
   ASSERT_TRUE(ReplaceFileContents(dir_.Path("a.txt"), bytes).ok());

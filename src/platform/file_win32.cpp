@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "platform/file.h"
@@ -43,9 +44,79 @@ Status WriteAll(HANDLE h, std::string_view bytes) {
   return Status();
 }
 
+// Wine's ntdll names itself; Windows' has no such export.
+bool RunningUnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr &&
+         GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace
 
 std::string NativePath(const std::string& windows_path) { return windows_path; }
+
+void FileReplacement::ResolveTarget() {}
+
+std::string FileReplacement::FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash + (slash == 2 && path[1] == ':' ? 1 : 0));
+}
+
+Status FileReplacement::LockFolder(const std::string& folder,
+                                   std::intptr_t* lock) {
+  // A named mutex leaves no file behind, and Windows lets it go when the
+  // process ends, however it ends (the next owner sees it abandoned, which
+  // is as good). The name comes from the folder's full path, letter case
+  // folded as the file system folds it; a mutex name takes no backslash,
+  // so it carries the path's hash.
+  std::wstring full(MAX_PATH, L'\0');
+  const std::wstring wide = WideFromUtf8(folder);
+  for (;;) {
+    const DWORD n = GetFullPathNameW(
+        wide.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (n == 0) return LastErrorStatus("");
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) {
+    full.pop_back();
+  }
+  CharUpperBuffW(&full[0], static_cast<DWORD>(full.size()));
+  unsigned long long hash = 14695981039346656037ull;
+  for (wchar_t c : full) {
+    if (c == L'/') c = L'\\';
+    hash = (hash ^ static_cast<unsigned short>(c)) * 1099511628211ull;
+  }
+  wchar_t name[64];
+  swprintf(name, 64, L"Global\\terazi-aktar-%016llx", hash);
+  const HANDLE h = CreateMutexW(nullptr, FALSE, name);
+  if (h == nullptr) {
+    // Made by another user's process, which still holds it open.
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+      return Win32Status("", ERROR_BUSY);
+    }
+    return LastErrorStatus("");
+  }
+  const DWORD waited = WaitForSingleObject(h, 0);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(h);
+    return Win32Status("", ERROR_BUSY);
+  }
+  *lock = reinterpret_cast<std::intptr_t>(h);
+  return Status();
+}
+
+void FileReplacement::UnlockFolder(std::intptr_t lock) {
+  const HANDLE h = reinterpret_cast<HANDLE>(lock);
+  ReleaseMutex(h);
+  CloseHandle(h);
+}
+
+bool IsFolderBusy(const Status& status) { return status.code() == ERROR_BUSY; }
 
 Status FileReplacement::CreateTemporary() {
   // Windows refuses to move a file over a read-only one; Wine moves it all
@@ -55,12 +126,17 @@ Status FileReplacement::CreateTemporary() {
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return Win32Status("", ERROR_ACCESS_DENIED);
   }
-  temporary_ = target_ + ".tmp" + std::to_string(GetCurrentProcessId());
-  // No sharing while it is written; CREATE_ALWAYS empties a leftover of an
-  // earlier run that died with the same process id.
-  const HANDLE h =
-      CreateFileW(WideFromUtf8(temporary_).c_str(), GENERIC_WRITE, 0, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Under the folder's lock whatever stands at the name is an ended run's
+  // leftover, or something planted there: the name goes (a link, not what
+  // it names).
+  const std::wstring temporary = WideFromUtf8(temporary_);
+  if (!DeleteFileW(temporary.c_str())) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND) return Win32Status("", err);
+  }
+  // No sharing while it is written; CREATE_NEW opens nothing that exists.
+  const HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastErrorStatus("");
   handle_ = reinterpret_cast<std::intptr_t>(h);
   return Status();
@@ -70,7 +146,7 @@ Status FileReplacement::Write(std::string_view bytes) {
   return WriteAll(reinterpret_cast<HANDLE>(handle_), bytes);
 }
 
-Status FileReplacement::SyncCloseAndMove() {
+Status FileReplacement::SyncAndClose() {
   HandleCloser closer(reinterpret_cast<HANDLE>(handle_));
   Status s;
   if (!FlushFileBuffers(reinterpret_cast<HANDLE>(handle_))) {
@@ -79,15 +155,56 @@ Status FileReplacement::SyncCloseAndMove() {
   handle_ = -1;
   const Status closed = closer.Close();
   if (s.ok()) s = closed;
-  // A target that another program holds open makes the move fail and stays
-  // as it was.
-  if (s.ok() &&
-      !MoveFileExW(WideFromUtf8(temporary_).c_str(),
-                   WideFromUtf8(target_).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    s = LastErrorStatus("");
-  }
   return s;
+}
+
+Status FileReplacement::MoveOverTarget() {
+  const std::wstring target = WideFromUtf8(target_);
+  const std::wstring temporary = WideFromUtf8(temporary_);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // No target: a plain move, which fails should one appear meanwhile.
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_WRITE_THROUGH)) {
+      return LastErrorStatus("");
+    }
+    return Status();
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Win32Status("", ERROR_ACCESS_DENIED);
+  }
+  // The attributes the user set, given to the new file before it moves.
+  const DWORD kept =
+      attributes &
+      (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  if (!SetFileAttributesW(temporary.c_str(),
+                          kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
+    return LastErrorStatus("");
+  }
+  if (RunningUnderWine()) {
+    // Wine's ReplaceFileW moves the target aside and then the new file in:
+    // a moment with no target, and a stray file when the target is held
+    // open. Its plain move replaces in one step.
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return LastErrorStatus("");
+    }
+    return Status();
+  }
+  // ReplaceFileW keeps the old file's security, owner, creation time and
+  // streams, which a move would take from the new file. A target that
+  // another program holds open makes it fail and stays as it was.
+  if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    return LastErrorStatus("");
+  }
+  return Status();
+}
+
+Status FileReplacement::SyncFolder() {
+  // A folder cannot be flushed on Windows; the moves are written through.
+  return Status();
 }
 
 void FileReplacement::CloseAndRemove() {

@@ -107,6 +107,35 @@ TEST_F(FileWin32Test, ReadOnlyTargetKeepsItsContents) {
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"TERAZI.txt"});
 }
 
+TEST_F(FileWin32Test, AttributesOfTheOldFileAreKept) {
+  // A move would give the target the new file's attributes; the
+  // replacement keeps those the user set.
+  const std::string path = PathOf("TERAZI.txt");
+  const std::wstring wide = WideFromUtf8(path);
+  ASSERT_TRUE(ReplaceFileContents(path, "old\r\n").ok());
+  const DWORD set = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), set));
+  ASSERT_EQ(GetFileAttributesW(wide.c_str()) & set, set);
+  const Status s = ReplaceFileContents(path, "new\r\n");
+  ASSERT_TRUE(s.ok()) << s.message();
+  EXPECT_EQ(Contents(path), "new\r\n");
+  EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN,
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"TERAZI.txt"});
+}
+
+TEST_F(FileWin32Test, LeftoverOfAnEndedRunIsRemovedAndANewFileMade) {
+  // The name every run uses, beside the target; what an ended run left
+  // there goes.
+  const std::string path = PathOf("PLU LİSTE.txp");
+  EXPECT_EQ(TemporaryPathFor(path), path + ".terazi-aktar.tmp");
+  ASSERT_TRUE(ReplaceFileContents(path, "old\r\n").ok());
+  ASSERT_TRUE(ReplaceFileContents(TemporaryPathFor(path), "leftover").ok());
+  ASSERT_TRUE(ReplaceFileContents(path, "new\r\n").ok());
+  EXPECT_EQ(Contents(path), "new\r\n");
+  EXPECT_EQ(Names(), std::vector<std::wstring>{L"PLU LİSTE.txp"});
+}
+
 TEST_F(FileWin32Test, TargetHeldOpenByAnotherProgramKeepsItsContents) {
   const std::string path = PathOf("TERAZI.txt");
   ASSERT_TRUE(ReplaceFileContents(path, "old\r\n").ok());

@@ -17,6 +17,11 @@ enum class MessageIcon { kNone, kWarning, kError };
 void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon);
 
+// Tells a user who started the program the wrong way how to start it: on
+// Windows an error message box with `title`; elsewhere one line on standard
+// error, without waiting for the user.
+void ShowUsage(const std::string& title, const std::string& text);
+
 }  // namespace terazi
 
 #endif  // TERAZI_PLATFORM_UI_H_

@@ -21,4 +21,8 @@ void ShowMessage(const std::string& /*title*/, const std::string& text,
   }
 }
 
+void ShowUsage(const std::string& /*title*/, const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace terazi

@@ -6,6 +6,7 @@
 #include "wide_text.h"
 
 namespace terazi {
+
 void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon) {
   // No owner window: the program has none. A box that cannot be shown (no
@@ -15,6 +16,10 @@ void ShowMessage(const std::string& title, const std::string& text,
   if (icon == MessageIcon::kWarning) style |= MB_ICONWARNING;
   MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(),
               style);
+}
+
+void ShowUsage(const std::string& title, const std::string& text) {
+  ShowMessage(title, text, MessageIcon::kError);
 }
 
 }  // namespace terazi

@@ -3,11 +3,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/message_text.h"
 #include "platform/odbc_driver.h"
 #include "platform/small_file.h"
 #include "platform/unicode.h"
 #include "posdb/connstr.h"
-#include "util/message_text.h"
 
 namespace terazi {
 
@@ -22,16 +22,16 @@ const char kServerPrefix[] = "Provider=SQLOLEDB.1; ";
 
 void ApplyModeRule(ConnectionState* state) {
   if (Utf8ToU32(state->posConnectionString).size() < 3) {
-    state->connectionMode = 0;
+    state->connectionMode = kLocalMode;
     state->serverConnectionString.clear();
   } else {
-    state->connectionMode = 1;
+    state->connectionMode = kServerMode;
     state->serverConnectionString = state->posConnectionString;
   }
 }
 
 std::string ModeConnectionString(const ConnectionState& state) {
-  if (state.connectionMode == 0) return kLocalConnectionString;
+  if (state.connectionMode == kLocalMode) return kLocalConnectionString;
   return kServerPrefix + state.serverConnectionString;
 }
 

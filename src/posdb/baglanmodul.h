@@ -18,13 +18,18 @@ extern const char kLocalConnectionString[];
 // Server mode: this prefix followed directly by serverConnectionString.
 extern const char kServerPrefix[];  // "Provider=SQLOLEDB.1; "
 
+// Where the connection goes. The values are the module's own 0 and 1.
+enum ConnectionMode : int {
+  kLocalMode = 0,   // the SQL Server of this machine, the POS file attached
+  kServerMode = 1,  // the POS server named in the settings file
+};
+
 // The connection state of one run, created unset and living as long as the
 // run. The member names are the module's own.
 struct ConnectionState {
   // The one connection to the POS database; closed until OpenConnection.
   OdbcConnection dbConnection;
-  // 0 = local mode (the local database), 1 = server mode (the POS server).
-  int connectionMode = 0;
+  ConnectionMode connectionMode = kLocalMode;
   // In server mode, the text that follows the server prefix.
   std::string serverConnectionString;
   // The connection text found in the POS settings file (UTF-8).

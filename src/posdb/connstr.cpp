@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/message_text.h"
+#include "platform/message_text.h"
 
 namespace terazi {
 namespace {

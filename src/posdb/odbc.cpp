@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_text.h"
 #include "platform/odbc_connect.h"
 #include "platform/unicode.h"
-#include "util/message_text.h"
 
 namespace terazi {
 namespace {

@@ -287,7 +287,7 @@ TEST(SettingsTest, ProblemsAreNamed) {
        std::string(kDecl) + "<S><ConnectionString>a</ConnectionString></S>",
        SettingsProblem::kNone, ""},
       {"empty file", "", SettingsProblem::kNotXml, path + "XML değil. "},
-      {"binary", std::string("\x00\x01\xFF\xFEPK\x03\x04", 10),
+      {"binary", std::string("\x00\x01\xFF\xFEPK\x03\x04", 8),
        SettingsProblem::kNotXml, path + "XML değil. "},
       {"text", "Server=x;Database=POS", SettingsProblem::kNotXml,
        path + "XML değil. "},

@@ -7,11 +7,14 @@ real unixODBC driver manager and its SQLite3 driver (FreeTDS for local
 mode), and compares both output files byte for byte.
 
 Usage: export_test.py --program PATH [unittest arguments, e.g. a test name]
+       export_test.py --list   (the test ids, one a line)
 """
 
 import argparse
 import os
+import resource
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -20,6 +23,7 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+MAKE_POS_DB = os.path.join(HERE, "..", "..", "bench", "make_pos_db.py")
 PROGRAM = None
 
 COMPLETION = ("TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu."
@@ -28,6 +32,9 @@ CONNECT_FAILED = ("POS veritabanına bağlanılamadı. "
                   "Terazi dosyaları değiştirilmedi.")
 QUERY_FAILED = "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi."
 WRITE_FAILED = "Terazi dosyası yazılamadı: "
+WRITTEN = "Terazi dosyası yazıldı: "
+BUSY = ("Başka bir terazi aktarımı sürüyor. "
+        "Terazi dosyaları değiştirilmedi.")
 
 SCALE_FILE = "TERAZI.txt"
 PLU_FILE = "PLU LİSTE.txp"
@@ -155,6 +162,10 @@ LEFT_OUT_LIST = "\n".join([
     "ve 2 ürün daha.",
 ])
 
+# The new file that stands for each output while it is written.
+TEMPORARY = {SCALE_FILE: SCALE_FILE + ".terazi-aktar.tmp",
+             PLU_FILE: PLU_FILE + ".terazi-aktar.tmp"}
+
 OLD_SCALE = b"old scale file\r\n"
 OLD_PLU = b"old PLU list\r\n"
 
@@ -203,6 +214,19 @@ class ExportTest(unittest.TestCase):
                        text=True, check=True)
         return path
 
+    def large_database(self, rows):
+        """The benchmark's POS database of `rows` price rows, made once per
+        machine (bench/make_pos_db.py, the same rows every time) and shared
+        by the tests that need a run long enough to be interrupted."""
+        path = os.path.join(tempfile.gettempdir(),
+                            "terazi-e2e-pos-%d.db" % rows)
+        if not os.path.exists(path):
+            partial = "%s.%d" % (path, os.getpid())
+            subprocess.run([sys.executable, MAKE_POS_DB, str(rows), partial],
+                           check=True)
+            os.replace(partial, path)
+        return path
+
     def write_settings(self, connection_string=None, raw=None):
         """The POS settings file with one ConnectionString element (its text
         XML-escaped), or `raw` bytes as they stand."""
@@ -234,22 +258,19 @@ class ExportTest(unittest.TestCase):
 
     # Running -------------------------------------------------------------
 
-    def run_program(self, *args, user=None):
-        """Runs the program; `user` (a uid) runs it as that user, for whom
-        the test's folders are opened up."""
+    def program_env(self):
         env = dict(os.environ)
         env["WINEPREFIX"] = self.prefix
         env["HOME"] = self.root
         env["LC_ALL"] = "C"  # the program must not depend on the locale
-        command = [PROGRAM] + list(args)
-        if user is not None:
-            os.chmod(self.root, 0o755)
-            command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user,
-                       "--clear-groups"] + command
+        return env
+
+    def run_program(self, *args, wrapper=(), preexec_fn=None):
         start = time.monotonic()
-        proc = subprocess.run(command, env=env,
+        proc = subprocess.run(list(wrapper) + [PROGRAM] + list(args),
+                              env=self.program_env(),
                               stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=60)
+                              timeout=120, preexec_fn=preexec_fn)
         result = Result(proc.returncode, proc.stdout.decode("utf-8"),
                         proc.stderr.decode("utf-8"),
                         time.monotonic() - start)
@@ -345,9 +366,10 @@ class ExportTest(unittest.TestCase):
         os.mkdir(os.path.join(self.aktar, SCALE_FILE))
         result = self.run_program()
         self.assert_failed(result, WRITE_FAILED + "C:\\aktar\\TERAZI.txt: ")
-        # The PLU list that was written misses rows: they are told too.
-        lines = result.stderr.split("\n", 1)
-        self.assertEqual(lines[1], MAIN_LEFT_OUT[1:] + "\n", result)
+        # The PLU list was written, and misses rows: they are told too.
+        self.assertEqual(result.stderr.split("\n")[1:],
+                         [WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
+                         MAIN_LEFT_OUT[1:].split("\n") + [""], result)
         self.assertEqual(self.read_file(PLU_FILE), MAIN_PLU)
         self.assertTrue(os.path.isdir(os.path.join(self.aktar, SCALE_FILE)))
         self.assertEqual(len(os.listdir(self.aktar)), 2, "no temporary file")
@@ -473,7 +495,13 @@ class ExportTest(unittest.TestCase):
                         os.remove(self.settings)
                 make()
                 self.write_old_files()
-                result = self.run_program(user=user)
+                wrapper = ()
+                if user is not None:
+                    # The test's folders opened up for that user.
+                    os.chmod(self.root, 0o755)
+                    wrapper = ("setpriv", "--reuid=%d" % user,
+                               "--regid=%d" % user, "--clear-groups")
+                result = self.run_program(wrapper=wrapper)
                 self.assert_failed(result, CONNECT_FAILED + "\n")
                 lines = result.stderr.split("\n")
                 self.assertEqual(
@@ -534,12 +562,317 @@ class ExportTest(unittest.TestCase):
         self.assertIn("usage", result.stderr)
         self.assert_files(OLD_SCALE, OLD_PLU)
 
+    # Interruptions, planted links, full disks, two runs ---------------------
+
+    LARGE_ROWS = 200000
+
+    def run_large_reference(self):
+        """Both files of the large database as an uninterrupted run writes
+        them; leaves them in C:\\aktar."""
+        self.sqlite_settings(self.large_database(self.LARGE_ROWS))
+        self.assert_completed(self.run_program())
+        return self.read_file(SCALE_FILE), self.read_file(PLU_FILE)
+
+    def start_program(self, wrapper=()):
+        return subprocess.Popen(list(wrapper) + [PROGRAM],
+                                env=self.program_env(),
+                                stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def wait_for(self, proc, point):
+        """Polls until `point()` holds while `proc` runs; False when it
+        ended first."""
+        while proc.poll() is None:
+            try:
+                if point():
+                    return True
+            except FileNotFoundError:
+                pass
+            time.sleep(0.001)
+        return False
+
+    def assert_only_ours(self, allowed_leftovers=()):
+        names = set(os.listdir(self.aktar))
+        stray = names - {SCALE_FILE, PLU_FILE} - set(allowed_leftovers)
+        self.assertEqual(stray, set(), "nothing but the program's own files")
+
+    def test_killed_at_any_point_then_a_normal_run(self):
+        new_scale, new_plu = self.run_large_reference()
+        temp_scale = os.path.join(self.aktar, TEMPORARY[SCALE_FILE])
+        temp_plu = os.path.join(self.aktar, TEMPORARY[PLU_FILE])
+        strace = shutil.which("strace")
+        if strace is None:
+            print("no strace: the kills right before and between the moves "
+                  "are not made")
+        # (point, how the kill is made, what each file holds after it)
+        points = [
+            ("both new files created", lambda: os.path.exists(temp_plu),
+             OLD_SCALE, OLD_PLU),
+            ("mid-walk", lambda: os.path.getsize(temp_scale) > 1 << 20,
+             OLD_SCALE, OLD_PLU),
+            # strace delivers SIGKILL as the program enters its first or
+            # second move: both files are written and synced by then.
+            ("before the first move", 1, OLD_SCALE, OLD_PLU),
+            ("between the moves", 2, new_scale, OLD_PLU),
+        ]
+        for name, point, scale, plu in points:
+            with self.subTest(name):
+                if isinstance(point, int) and strace is None:
+                    continue
+                self.write_old_files()
+                if isinstance(point, int):
+                    proc = self.start_program(wrapper=[
+                        strace, "-f", "-o", "/dev/null", "-e",
+                        "trace=rename,renameat,renameat2", "-e",
+                        "inject=rename,renameat,renameat2:signal=SIGKILL:"
+                        "when=%d" % point])
+                    proc.communicate(timeout=120)
+                else:
+                    proc = self.start_program()
+                    hit = self.wait_for(proc, point)
+                    proc.kill()
+                    proc.communicate(timeout=60)
+                    self.assertTrue(hit, "the run ended before " + name)
+                # (strace ends with its program's signal.)
+                self.assertEqual(proc.returncode, -signal.SIGKILL)
+                # Each file whole: the old one, or the new one after its move.
+                self.assertTrue(self.read_file(SCALE_FILE) == scale,
+                                "scale file after the kill")
+                self.assertTrue(self.read_file(PLU_FILE) == plu,
+                                "PLU list after the kill")
+                self.assert_only_ours(TEMPORARY.values())
+                left = sorted(set(os.listdir(self.aktar)) &
+                              set(TEMPORARY.values()))
+                print("killed %s: left %s" % (name, left))
+                self.assert_completed(self.run_program())
+                self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
+                self.assertTrue(self.read_file(PLU_FILE) == new_plu)
+                self.assert_only_ours()
+
+    def test_links_planted_at_the_temporary_names_are_not_followed(self):
+        # The names, found as anyone who can list the folder finds them:
+        # by watching it during a run.
+        self.sqlite_settings(self.large_database(self.LARGE_ROWS))
+        proc = self.start_program()
+        seen = set()
+        while proc.poll() is None:
+            seen |= set(os.listdir(self.aktar))
+        proc.communicate()
+        self.assertEqual(proc.returncode, 0)
+        seen -= {SCALE_FILE, PLU_FILE}
+        self.assertEqual(seen, set(TEMPORARY.values()))
+
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                "main_paths.sql"))
+        victims = os.path.join(self.root, "victims")
+        os.mkdir(victims)
+        plants = {
+            "symlink": lambda at, victim: os.symlink(victim, at),
+            "dangling symlink":
+                lambda at, victim: os.symlink(victim + ".new", at),
+            "hard link": lambda at, victim: os.link(victim, at),
+            "FIFO": lambda at, victim: os.mkfifo(at),
+        }
+        for kind, plant in plants.items():
+            with self.subTest(kind):
+                self.write_old_files()
+                for name in seen:
+                    victim = os.path.join(victims, name)
+                    with open(victim, "wb") as f:
+                        f.write(b"precious " + name.encode())
+                    plant(os.path.join(self.aktar, name), victim)
+                self.assert_completed(self.run_program(), MAIN_LEFT_OUT)
+                self.assert_files(MAIN_SCALE, MAIN_PLU)
+                for name in seen:
+                    with open(os.path.join(victims, name), "rb") as f:
+                        self.assertEqual(f.read(),
+                                         b"precious " + name.encode())
+                self.assertEqual(sorted(os.listdir(victims)), sorted(seen))
+
+    def assert_each_file_whole_and_reported(self, result, new, where):
+        """Exit 1, and for each file in order: its new bytes and a "written"
+        line, or its old bytes and a line with its failure."""
+        self.assertEqual(result.returncode, 1, result)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 2, result)
+        written = 0
+        for line, name, old in zip(lines, [SCALE_FILE, PLU_FILE],
+                                   [OLD_SCALE, OLD_PLU]):
+            path = "C:\\aktar\\" + name
+            if self.read_file(name) == new[name]:
+                self.assertEqual(line, WRITTEN + path, result)
+                written += 1
+            else:
+                self.assertTrue(self.read_file(name) == old, name)
+                self.assertTrue(line.startswith(WRITE_FAILED + path + ": "),
+                                result)
+                self.assertIn(where, line)
+        self.assertLess(written, 2)
+        self.assert_only_ours()
+        return written
+
+    def test_full_disk(self):
+        new_scale, new_plu = self.run_large_reference()
+        new = {SCALE_FILE: new_scale, PLU_FILE: new_plu}
+        if os.geteuid() != 0:
+            self.skipTest("a small tmpfs over C:\\aktar needs root")
+        both = len(new_scale) + len(new_plu)
+        for size in [64 << 10, len(new_scale) + (64 << 10), both // 2 * 3 // 2,
+                     both - (256 << 10), both + len(OLD_SCALE) + (4 << 20)]:
+            with self.subTest(size=size):
+                shutil.rmtree(self.aktar)
+                os.mkdir(self.aktar)
+                mounted = subprocess.run(
+                    ["mount", "-t", "tmpfs", "-o", "size=%d" % size, "tmpfs",
+                     self.aktar], capture_output=True, text=True)
+                if mounted.returncode != 0:
+                    self.skipTest("cannot mount a tmpfs: " + mounted.stderr)
+                try:
+                    self.write_old_files()
+                    result = self.run_program()
+                    if result.returncode == 0:
+                        self.assertGreater(size, both, result)
+                        self.assert_files(new_scale, new_plu)
+                        written = 2
+                    else:
+                        written = self.assert_each_file_whole_and_reported(
+                            result, new, "No space left on device")
+                    print("tmpfs of %d bytes: %d of 2 files written" %
+                          (size, written))
+                finally:
+                    subprocess.run(["umount", self.aktar], check=True)
+
+    def test_file_size_limit(self):
+        new_scale, new_plu = self.run_large_reference()
+        self.assertLess(len(new_scale), len(new_plu))
+        limit = (len(new_scale) + len(new_plu)) // 2
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        self.write_old_files()
+        result = self.run_program(preexec_fn=limit_file_size)
+        self.assertEqual(self.assert_each_file_whole_and_reported(
+            result, {SCALE_FILE: new_scale, PLU_FILE: new_plu},
+            "File too large"), 1)
+        self.assertEqual(self.read_file(SCALE_FILE), new_scale)
+
+    def test_two_runs_at_once(self):
+        new_scale, new_plu = self.run_large_reference()
+        outcomes = []
+        for _ in range(3):
+            self.write_old_files()
+            procs = [self.start_program(), self.start_program()]
+            results = []
+            for proc in procs:
+                out, err = proc.communicate(timeout=120)
+                results.append((proc.returncode, out.decode(), err.decode()))
+            for rc, out, err in results:
+                if rc == 0:
+                    self.assertEqual((out, err), (COMPLETION + "\n", ""))
+                else:
+                    # The other run holds the folder: this one ends at once
+                    # and leaves the files to it.
+                    self.assertEqual((rc, out, err), (1, "", BUSY + "\n"))
+            self.assertIn(0, [r[0] for r in results], results)
+            outcomes.append(sorted(r[0] for r in results))
+            self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
+            self.assertTrue(self.read_file(PLU_FILE) == new_plu)
+            self.assert_only_ours()
+        print("exit statuses of the pairs: %s" % outcomes)
+
+    def test_what_the_user_set_on_the_files_stays(self):
+        # Root would write a read-only file all the same: run as nobody.
+        wrapper = ()
+        if os.geteuid() == 0:
+            wrapper = ["setpriv", "--reuid=65534", "--regid=65534",
+                       "--clear-groups"]
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                "main_paths.sql"))
+        elsewhere = os.path.join(self.root, "elsewhere")
+        os.mkdir(elsewhere)
+        os.chmod(self.root, 0o755)
+        named = os.path.join(elsewhere, "plu.txp")
+
+        def own(path):
+            if wrapper:
+                os.chown(path, 65534, 65534, follow_symlinks=False)
+
+        for folder in (self.aktar, elsewhere):
+            own(folder)
+        # A private scale file; a PLU list that is a link to another folder.
+        self.write_file(SCALE_FILE, OLD_SCALE)
+        os.chmod(os.path.join(self.aktar, SCALE_FILE), 0o600)
+        with open(named, "wb") as f:
+            f.write(OLD_PLU)
+        os.chmod(named, 0o640)
+        os.symlink(named, os.path.join(self.aktar, PLU_FILE))
+        for path in (os.path.join(self.aktar, SCALE_FILE), named,
+                     os.path.join(self.aktar, PLU_FILE)):
+            own(path)
+        self.assert_completed(self.run_program(wrapper=wrapper), MAIN_LEFT_OUT)
+        scale_path = os.path.join(self.aktar, SCALE_FILE)
+        self.assertEqual(self.read_file(SCALE_FILE), MAIN_SCALE)
+        self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o600)
+        self.assertTrue(os.path.islink(os.path.join(self.aktar, PLU_FILE)))
+        with open(named, "rb") as f:
+            self.assertEqual(f.read(), MAIN_PLU)
+        self.assertEqual(os.stat(named).st_mode & 0o7777, 0o640)
+        if wrapper:
+            self.assertEqual(os.stat(scale_path).st_uid, 65534)
+        self.assertEqual(sorted(os.listdir(elsewhere)), ["plu.txp"])
+        self.assert_only_ours()
+
+        # A read-only scale file is refused, as Windows refuses it, to
+        # another user and to root alike; the PLU list is still written.
+        self.write_file(SCALE_FILE, OLD_SCALE)
+        os.chmod(scale_path, 0o444)
+        with open(named, "wb") as f:
+            f.write(OLD_PLU)
+        for who in ([wrapper] if wrapper else []) + [()]:
+            with self.subTest(who=" ".join(who) or "the user running ctest"):
+                result = self.run_program(wrapper=who)
+                self.assert_failed(result, WRITE_FAILED)
+                # The PLU list that was written misses rows: they follow.
+                self.assertEqual(result.stderr.splitlines(), [
+                    WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "
+                    "Permission denied (errno 13)",
+                    WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
+                    MAIN_LEFT_OUT[1:].split("\n"), result)
+                self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)
+                self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o444)
+                with open(named, "rb") as f:
+                    self.assertEqual(f.read(), MAIN_PLU)
+                self.assert_only_ours()
+
+
+def print_cases():
+    """Prints the id of every test of this file, one a line
+    (Class.test_name): CTest registers one test for each when it configures,
+    so a new test method is never left out."""
+    def ids(suite):
+        for item in suite:
+            if isinstance(item, unittest.TestSuite):
+                yield from ids(item)
+            else:
+                yield item.id().split(".", 1)[1]
+    loader = unittest.defaultTestLoader
+    for case in ids(loader.loadTestsFromModule(sys.modules[__name__])):
+        print(case)
+
 
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--program", required=True)
+    parser.add_argument("--program")
+    parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
+    if args.list:
+        print_cases()
+        return
+    if args.program is None:
+        parser.error("--program is required")
     PROGRAM = os.path.abspath(args.program)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

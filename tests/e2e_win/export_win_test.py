@@ -17,6 +17,7 @@ throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
 Usage: export_win_test.py --program PATH --box-reader PATH [unittest args]
+       export_win_test.py --list   (the test ids, one a line)
 """
 
 import argparse
@@ -291,6 +292,37 @@ class ExportWinTest(unittest.TestCase):
         self.assertIn("(error 3)", lines[0])  # ERROR_PATH_NOT_FOUND
         self.assertFalse(os.path.exists(self.aktar), "no folder is created")
 
+    def test_leftovers_removed_and_read_only_refused(self):
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        # What runs stopped before their moves left.
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        for name in fixtures.TEMPORARY.values():
+            self.write_file(name, b"leftover" * 1000)
+        run = self.run_program()
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.boxes, [fixtures.COMPLETION], run)
+        self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+
+        # Wine shows a file without write permission as read-only.
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        scale = os.path.join(self.aktar, fixtures.SCALE_FILE)
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        os.chmod(scale, 0o444)
+        self.addCleanup(os.chmod, scale, 0o644)
+        run = self.run_program()
+        self.assertEqual(run.returncode, 1, run)
+        self.assertEqual(len(run.boxes), 1, run)
+        lines = run.boxes[0].split("\n")
+        self.assertEqual(len(lines), 2, run)
+        self.assertTrue(lines[0].startswith(
+            fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
+        self.assertIn("(error 5)", lines[0])  # ERROR_ACCESS_DENIED
+        self.assertEqual(lines[1],
+                         fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp", run)
+        self.assert_files(fixtures.OLD_SCALE, fixtures.MAIN_PLU)
+
     def test_argument_gives_usage_and_touches_nothing(self):
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
@@ -303,12 +335,33 @@ class ExportWinTest(unittest.TestCase):
         self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
 
+def print_cases():
+    """Prints the id of every test of this file, one a line
+    (Class.test_name): CTest registers one test for each when it configures,
+    so a new test method is never left out."""
+    def ids(suite):
+        for item in suite:
+            if isinstance(item, unittest.TestSuite):
+                yield from ids(item)
+            else:
+                yield item.id().split(".", 1)[1]
+    loader = unittest.defaultTestLoader
+    for case in ids(loader.loadTestsFromModule(sys.modules[__name__])):
+        print(case)
+
+
 def main():
     global PROGRAM, BOX_READER
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--box-reader", required=True)
+    parser.add_argument("--program")
+    parser.add_argument("--box-reader")
+    parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
+    if args.list:
+        print_cases()
+        return
+    if args.program is None or args.box_reader is None:
+        parser.error("--program and --box-reader are required")
     PROGRAM = os.path.abspath(args.program)
     BOX_READER = os.path.abspath(args.box_reader)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -1,4 +1,4 @@
-#include "util/message_text.h"
+#include "platform/message_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Texts from the database or the settings shown inside the program's
 // messages.
-#ifndef TERAZI_UTIL_MESSAGE_TEXT_H_
-#define TERAZI_UTIL_MESSAGE_TEXT_H_
+#ifndef TERAZI_PLATFORM_MESSAGE_TEXT_H_
+#define TERAZI_PLATFORM_MESSAGE_TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -19,4 +19,4 @@ std::string TextForMessage(std::string_view utf8, size_t max_chars);
 
 }  // namespace terazi
 
-#endif  // TERAZI_UTIL_MESSAGE_TEXT_H_
+#endif  // TERAZI_PLATFORM_MESSAGE_TEXT_H_

@@ -1,0 +1,27 @@
+#include "app/program.h"
+
+#include <exception>
+#include <string>
+
+#include "export/mutfaknotgonder.h"
+#include "platform/ui.h"
+
+namespace terazi {
+
+int RunProgram(int argument_count, const char* usage) {
+  if (argument_count > 0) {
+    ShowUsage(kAppTitle, usage);
+    return 2;
+  }
+  try {
+    return RunExport();
+  } catch (const std::exception& e) {
+    ShowMessage(kAppTitle, std::string("Beklenmeyen hata: ") + e.what(),
+                MessageIcon::kError);
+  } catch (...) {
+    ShowMessage(kAppTitle, "Beklenmeyen hata", MessageIcon::kError);
+  }
+  return 1;
+}
+
+}  // namespace terazi
