@@ -302,7 +302,8 @@ class ExportWinTest(unittest.TestCase):
             self.write_file(name, b"leftover" * 1000)
         run = self.run_program()
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes, [fixtures.COMPLETION], run)
+        self.assertEqual(run.boxes,
+                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Wine shows a file without write permission as read-only.
@@ -311,11 +312,16 @@ class ExportWinTest(unittest.TestCase):
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         os.chmod(scale, 0o444)
         self.addCleanup(os.chmod, scale, 0o644)
-        run = self.run_program()
+        # The text is too long for Wine's trace: read from the screen.
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 1, run)
-        self.assertEqual(len(run.boxes), 1, run)
-        lines = run.boxes[0].split("\n")
-        self.assertEqual(len(lines), 2, run)
+        self.assertEqual(len(run.read), 1, run)
+        self.assertEqual(run.read[0][0], "error", run)
+        lines = run.read[0][1].split("\n")
+        # Two lines, then the rows missing from the PLU list that was
+        # written.
+        self.assertEqual(lines[2:], fixtures.MAIN_LEFT_OUT[1:].split("\n"),
+                         run)
         self.assertTrue(lines[0].startswith(
             fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
         self.assertIn("(error 5)", lines[0])  # ERROR_ACCESS_DENIED
