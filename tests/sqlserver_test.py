@@ -64,10 +64,10 @@ def file_bytes(lines):
     return "".join(l + "\r\n" for l in lines + [""]).encode("cp1254")
 
 
-def columns(price):
+def columns(price, name_length=100):
     return [
         dict(name="MenuItemPortionId", type="int"), price,
-        dict(name="Name", type="nvarchar", length=100),
+        dict(name="Name", type="nvarchar", length=name_length),
         dict(name="Barcode", type="nvarchar", length=50),
         dict(name="MenuItemId", type="int")
     ]
@@ -150,9 +150,9 @@ MONEY_ROWS = [
 DECIMAL_PRICE = dict(name="Price", type="decimal", precision=18, scale=2)
 
 
-def scenario(rows, price=None, **extra):
+def scenario(rows, price=None, name_length=100, **extra):
     """A server with one login, one database and the product query."""
-    result = dict(columns=columns(price or DECIMAL_PRICE),
+    result = dict(columns=columns(price or DECIMAL_PRICE, name_length),
                   rows=[list(r[0]) for r in rows])
     s = dict(users={USER: PASSWORD},
              databases=[DATABASE],
@@ -160,6 +160,22 @@ def scenario(rows, price=None, **extra):
              results=dict(products=result))
     s.update(extra)
     return s
+
+
+def many_rows(count, long_name=""):
+    """`count` rows with their lines; every 7th name is `long_name` plus its
+    number."""
+    rows = []
+    for i in range(1, count + 1):
+        name = (long_name if i % 7 == 0 else "Ürün ") + str(i)
+        barcode = "%04d" % i
+        plu = str(i).ljust(4)
+        cents = 100 * i + 25
+        rows.append(((i, "%d.25" % i, name, barcode, i),
+                     "270%s    %-21s%s%08d010000100004" %
+                     (plu, name[:21], plu, cents),
+                     plu_line(name[:25], plu, str(cents))))
+    return rows
 
 
 def expected_files(rows):
@@ -324,6 +340,19 @@ class ServerModeTest(ServerModeTestBase):
             with self.subTest(name):
                 self.new_prefix()
                 self.start_server(scenario(rows, price))
+                rc = self.run_program(self.connection_text())
+                self.assert_exported(rc, rows)
+
+    def test_export_many_rows(self):
+        """Rows beyond one fetch's worth, from a name column whose values fit
+        the program's buffers (read 256 rows a fetch) and from one whose
+        declared size does not (read value by value)."""
+        cases = [(100, many_rows(600)),
+                 (4500, many_rows(600, "Uzun İsim " * 410))]
+        for name_length, rows in cases:
+            with self.subTest(name_length=name_length):
+                self.new_prefix()
+                self.start_server(scenario(rows, name_length=name_length))
                 rc = self.run_program(self.connection_text())
                 self.assert_exported(rc, rows)
 

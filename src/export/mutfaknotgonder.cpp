@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "export/pipeline.h"
 #include "export/records.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -59,32 +61,73 @@ struct Output {
   Status status;
 };
 
-// Walks the product query and appends the lines of every row whose barcode
-// is exactly 4 characters long to each output still being written. A line
-// that cannot be built leaves its line end alone, as an empty line in its
-// place.
+// Rows handed from the fetch to the line building at a time, and how many
+// such batches may be on their way: enough that neither thread waits for
+// the other often, few enough that memory stays flat.
+constexpr size_t kBatchRows = 256;
+constexpr size_t kBatches = 4;
+
+// Rows read from the query; the rows keep their buffers from batch to batch
+// and the first `count` of them hold this batch.
+struct RowBatch {
+  std::vector<ProductRow> rows = std::vector<ProductRow>(kBatchRows);
+  size_t count = 0;
+};
+
+// Fills `batch` with the query's next rows; sets `*last` once they ran out.
+Status FillBatch(ProductQuery* query, RowBatch* batch, bool* last) {
+  batch->count = 0;
+  while (batch->count < batch->rows.size()) {
+    bool has_row = false;
+    Status s = query->Next(&batch->rows[batch->count], &has_row);
+    if (!s.ok()) return s;
+    if (!has_row) {
+      *last = true;
+      break;
+    }
+    ++batch->count;
+  }
+  return Status();
+}
+
+// Appends the lines of a row whose barcode is exactly 4 characters long to
+// each output still being written; other rows have no lines. A line that
+// cannot be built leaves its line end alone, as an empty line in its place.
+// `line` and `bytes` are scratch space kept between rows.
+void WriteRow(const ProductRow& row, Output (&outputs)[2], std::u32string* line,
+              std::string* bytes) {
+  if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
+  for (int file = 0; file < 2; ++file) {
+    Output& output = outputs[file];
+    if (!output.status.ok()) continue;
+    line->clear();
+    bytes->clear();
+    const bool built =
+        file == 0 ? BuildScaleLine(row, line) : BuildPluListLine(row, line);
+    if (built) AppendAnsi(*line, bytes);
+    *bytes += kLineEnd;
+    output.status = output.file.Append(*bytes);
+  }
+}
+
+// Walks the product query and writes the lines of its rows. The fetch runs
+// on this thread (the connection's), the lines are built and written on a
+// second one, so that the two overlap; a failed fetch ends both.
 Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
-  ProductRow row;
+  std::vector<RowBatch> batches(kBatches);
   std::u32string line;
   std::string bytes;
-  for (;;) {
-    bool has_row = false;
-    Status s = query->Next(&row, &has_row);
-    if (!s.ok()) return s;
-    if (!has_row) return Status();
-    if (row.barcode.null || row.barcode.text.size() != kPluWidth) continue;
-    for (int file = 0; file < 2; ++file) {
-      Output& output = outputs[file];
-      if (!output.status.ok()) continue;
-      line.clear();
-      bytes.clear();
-      const bool built =
-          file == 0 ? BuildScaleLine(row, &line) : BuildPluListLine(row, &line);
-      if (built) AppendAnsi(line, &bytes);
-      bytes += kLineEnd;
-      output.status = output.file.Append(bytes);
-    }
-  }
+  return Pipeline(kBatches).Run(
+      [&](size_t slot, bool* last) {
+        return FillBatch(query, &batches[slot], last);
+      },
+      [&](size_t slot) {
+        const RowBatch& batch = batches[slot];
+        for (size_t i = 0; i < batch.count; ++i) {
+          WriteRow(batch.rows[i], outputs, &line, &bytes);
+        }
+        return Status();
+      });
 }
 
 // Ends every file still being written with one more line end and puts the

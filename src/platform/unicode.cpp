@@ -83,20 +83,28 @@ std::string U32ToUtf8(std::u32string_view text) {
 }
 
 void AppendUtf16AsU32(std::u16string_view text, std::u32string* out) {
+  // Room for the most code points the text can hold, cut to those written
+  // at the end: each row's text is converted, so no character goes through
+  // push_back.
+  const size_t start = out->size();
   const size_t n = text.size();
+  out->resize(start + n);
+  char32_t* const first = out->data();
+  char32_t* p = first + start;
   for (size_t i = 0; i < n; ++i) {
     const char16_t u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      out->push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) +
-                     (char32_t(text[i + 1]) - 0xDC00));
+    if (u < 0xD800 || u > 0xDFFF) {
+      *p++ = u;
+    } else if (u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
+               text[i + 1] <= 0xDFFF) {
+      *p++ = 0x10000 + ((char32_t(u) - 0xD800) << 10) +
+             (char32_t(text[i + 1]) - 0xDC00);
       ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out->push_back(kReplacement);
     } else {
-      out->push_back(u);
+      *p++ = kReplacement;
     }
   }
+  out->resize(static_cast<size_t>(p - first));
 }
 
 std::u32string Utf16ToU32(std::u16string_view text) {

@@ -36,6 +36,10 @@ TEST(UnicodeTest, MalformedInputBecomesReplacementCharacters) {
                                       "b")),
             U"a\uFFFDb");
   EXPECT_EQ(Utf16ToU32(std::u16string(1, char16_t(0xDC00))), U"\uFFFD");
+  // Appending keeps what was there and holds exactly the code points added.
+  std::u32string text = U"Çay ";
+  AppendUtf16AsU32(u"\U0001F355 \xD800", &text);
+  EXPECT_EQ(text, U"Çay \U0001F355 \uFFFD");
 }
 
 }  // namespace

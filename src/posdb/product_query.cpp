@@ -30,6 +30,7 @@ constexpr SQLLEN kBarcodeWidth = 32 * sizeof(SQLWCHAR);
 constexpr SQLLEN kNameWidth = 128 * sizeof(SQLWCHAR);
 constexpr SQLLEN kPriceWidth = 64;
 constexpr size_t kChunkBytes = 4096;
+constexpr SQLULEN kLargestFittedText = 4000;
 
 // ADO's default command timeout: a server that takes the query and then
 // never answers (a table locked by another program) ends the run after it
@@ -74,6 +75,8 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
   Status s = statement_.Allocate(connection);
   if (!s.ok()) return s;
 
+  const FetchMode requested = mode;
+  values_always_fit_ = false;
   if (mode == FetchMode::kAuto) {
     SQLUINTEGER getdata = 0;
     SQLUINTEGER cursor = 0;
@@ -95,13 +98,39 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
       mode = FetchMode::kGetData;
     }
   }
+  SQLHSTMT stmt = statement_.get();
+  // A driver without query timeouts still runs the query.
+  SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                  IntegerAttribute(kQueryTimeoutSeconds), SQL_IS_UINTEGER);
+  std::u16string query = Utf8ToUtf16(kProductQuery);
+  SQLRETURN rc = SQLExecDirectW(stmt, AsSqlWChar(query.data()),
+                                static_cast<SQLINTEGER>(query.size()));
+  if (!OdbcSucceeded(rc)) {
+    s = rc == SQL_NO_DATA ? Status::Error("the query returned no result set")
+                          : statement_.Diagnostics();
+    Close();
+    return s;
+  }
+  s = FindColumns();
+  if (!s.ok()) {
+    Close();
+    return s;
+  }
+  // A driver that cannot read a bound value again (FreeTDS) still gets a
+  // row array when no value can be longer than its buffer: one fetch per
+  // 256 rows instead of four calls per row.
+  if (mode == FetchMode::kGetData && requested == FetchMode::kAuto &&
+      ValuesAlwaysFit()) {
+    mode = FetchMode::kRowArray;
+    values_always_fit_ = true;
+  }
   mode_ = mode;
 
+  // The row array size is set once the mode is known, before the first
+  // fetch, which is when drivers read it.
   const size_t rows = mode_ == FetchMode::kRowArray ? kRowArraySize : 1;
-  SQLHSTMT stmt = statement_.get();
-  SQLRETURN rc =
-      SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
-                      IntegerAttribute(static_cast<std::intptr_t>(rows)), 0);
+  rc = SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                       IntegerAttribute(static_cast<std::intptr_t>(rows)), 0);
   if (!OdbcSucceeded(rc)) {
     s = statement_.Diagnostics();
     Close();
@@ -116,28 +145,29 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
   }
   row_status_.assign(actual_rows, SQL_ROW_SUCCESS);
   SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_STATUS_PTR, row_status_.data(), 0);
-  // A driver without query timeouts still runs the query.
-  SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                  IntegerAttribute(kQueryTimeoutSeconds), SQL_IS_UINTEGER);
   SQLSetStmtAttrW(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &rows_fetched_, 0);
-
-  std::u16string query = Utf8ToUtf16(kProductQuery);
-  rc = SQLExecDirectW(stmt, AsSqlWChar(query.data()),
-                      static_cast<SQLINTEGER>(query.size()));
-  if (!OdbcSucceeded(rc)) {
-    s = rc == SQL_NO_DATA ? Status::Error("the query returned no result set")
-                          : statement_.Diagnostics();
-    Close();
-    return s;
-  }
-  s = FindColumns();
-  if (s.ok() && mode_ != FetchMode::kGetData) s = Bind(actual_rows);
+  if (mode_ != FetchMode::kGetData) s = Bind(actual_rows);
   if (!s.ok()) {
     Close();
     return s;
   }
   chunk_.resize(kChunkBytes);
   return Status();
+}
+
+bool ProductQuery::ValuesAlwaysFit() const {
+  for (const Column* column : {&barcode_, &name_, &price_}) {
+    // A number's text may add a sign, a point and a zero before it to its
+    // digits.
+    const SQLULEN extra = column->c_type == SQL_C_WCHAR ? 0 : 3;
+    const SQLULEN characters = static_cast<SQLULEN>(
+        column->width / TerminatorSize(column->c_type) - 1);
+    if (column->declared_size == 0 ||
+        column->declared_size + extra > characters) {
+      return false;
+    }
+  }
+  return true;
 }
 
 Status ProductQuery::FindColumns() {
@@ -174,6 +204,7 @@ Status ProductQuery::FindColumns() {
                                               : "Price";
       if (field->number == 0 && SameName(column, wanted)) {
         field->number = static_cast<SQLUSMALLINT>(i);
+        field->declared_size = size;
       }
     }
   }
@@ -183,6 +214,15 @@ Status ProductQuery::FindColumns() {
   if (price_.number == 0) missing += " Price";
   if (!missing.empty()) {
     return Status::Error("the query's result lacks the column(s)" + missing);
+  }
+  // A text column of a declared size up to nvarchar's largest gets a buffer
+  // that holds its longest value.
+  for (Column* text : {&barcode_, &name_}) {
+    if (text->declared_size > 0 && text->declared_size <= kLargestFittedText) {
+      text->width = std::max<SQLLEN>(
+          text->width,
+          static_cast<SQLLEN>(text->declared_size + 1) * sizeof(SQLWCHAR));
+    }
   }
   return Status();
 }
@@ -241,6 +281,10 @@ Status ProductQuery::Next(ProductRow* row, bool* has_row) {
           Truncated(column->indicator[index], column->width, column->c_type)) {
         needs_position = true;
       }
+    }
+    if (needs_position && values_always_fit_) {
+      done_ = true;
+      return Status::Error("a value is longer than its column's declared size");
     }
     if (needs_position &&
         !OdbcSucceeded(SQLSetPos(statement_.get(),
@@ -365,6 +409,7 @@ Status ProductQuery::GetWhole(const Column& column, bool* null) {
 void ProductQuery::Close() {
   statement_.Reset();
   mode_ = FetchMode::kAuto;
+  values_always_fit_ = false;
   bound_ = false;
   rows_in_set_ = 0;
   next_in_set_ = 0;

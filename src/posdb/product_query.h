@@ -24,7 +24,10 @@ enum class FetchMode {
   kAuto,
   // A bound row array of kRowArraySize rows; a value longer than its buffer
   // is read again with SQLGetData after positioning on its row. Needs a
-  // driver with SQL_GD_BLOCK, SQL_GD_BOUND and SQL_CA1_POS_POSITION.
+  // driver with SQL_GD_BLOCK, SQL_GD_BOUND and SQL_CA1_POS_POSITION; kAuto
+  // also picks it for a driver that can read values only with SQLGetData
+  // when the columns' declared sizes fit the buffers, and then fails the
+  // walk at a value longer than its declared size.
   kRowArray,
   // One bound row per fetch; a value longer than its buffer is read again
   // with SQLGetData. Needs SQL_GD_BOUND: without it a driver may hand out
@@ -68,11 +71,16 @@ class ProductQuery {
     SQLUSMALLINT number = 0;
     SQLSMALLINT c_type = SQL_C_WCHAR;
     SQLLEN width = 0;
+    // The column's size as described by the driver (characters or digits;
+    // 0 when unknown).
+    SQLULEN declared_size = 0;
     std::vector<unsigned char> data;
     std::vector<SQLLEN> indicator;
   };
 
   Status FindColumns();
+  // True when no value of the three columns can be longer than its buffer.
+  bool ValuesAlwaysFit() const;
   Status Bind(size_t rows);
   Status Fetch();
   // Reads the current row's value of `column` whole with SQLGetData into
@@ -85,6 +93,8 @@ class ProductQuery {
   OdbcStatement statement_;
   FetchMode mode_ = FetchMode::kAuto;
   bool bound_ = false;
+  // A row array chosen because values fit: a longer one cannot be read again.
+  bool values_always_fit_ = false;
   Column barcode_;
   Column name_;
   Column price_;

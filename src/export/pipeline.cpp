@@ -1,0 +1,93 @@
+#include "export/pipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace terazi {
+
+Pipeline::Pipeline(size_t slots) : slots_(std::max<size_t>(slots, 2)) {}
+
+Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<size_t> free_slots;
+  std::deque<size_t> filled;
+  bool all_produced = false;
+  bool failed = false;
+  Status failure;
+  for (size_t slot = 0; slot < slots_; ++slot) free_slots.push_back(slot);
+
+  // Keeps the first failure and wakes the other stage to stop.
+  auto fail = [&](const Status& s) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!failed) {
+      failed = true;
+      failure = s;
+    }
+    changed.notify_all();
+  };
+
+  auto consumer = [&] {
+    for (;;) {
+      size_t slot;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock,
+                     [&] { return failed || all_produced || !filled.empty(); });
+        if (failed || filled.empty()) return;
+        slot = filled.front();
+        filled.pop_front();
+      }
+      const Status s = consume(slot);
+      if (!s.ok()) return fail(s);
+      std::lock_guard<std::mutex> lock(mutex);
+      free_slots.push_back(slot);
+      changed.notify_all();
+    }
+  };
+
+  std::thread thread;
+  try {
+    thread = std::thread(consumer);
+  } catch (const std::system_error&) {
+    return RunInTurn(produce, consume);
+  }
+
+  for (bool last = false; !last;) {
+    size_t slot;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return failed || !free_slots.empty(); });
+      if (failed) break;
+      slot = free_slots.front();
+      free_slots.pop_front();
+    }
+    const Status s = produce(slot, &last);
+    if (!s.ok()) {
+      fail(s);
+      break;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    filled.push_back(slot);
+    all_produced = last;
+    changed.notify_all();
+  }
+  thread.join();
+  return failure;
+}
+
+Status Pipeline::RunInTurn(const Produce& produce,
+                           const Consume& consume) const {
+  for (bool last = false; !last;) {
+    Status s = produce(0, &last);
+    if (s.ok()) s = consume(0);
+    if (!s.ok()) return s;
+  }
+  return Status();
+}
+
+}  // namespace terazi
