@@ -712,10 +712,10 @@ class ExportTest(unittest.TestCase):
         return written
 
     def test_full_disk(self):
-        new_scale, new_plu = self.run_large_reference()
-        new = {SCALE_FILE: new_scale, PLU_FILE: new_plu}
         if os.geteuid() != 0:
             self.skipTest("a small tmpfs over C:\\aktar needs root")
+        new_scale, new_plu = self.run_large_reference()
+        new = {SCALE_FILE: new_scale, PLU_FILE: new_plu}
         both = len(new_scale) + len(new_plu)
         for size in [64 << 10, len(new_scale) + (64 << 10), both // 2 * 3 // 2,
                      both - (256 << 10), both + len(OLD_SCALE) + (4 << 20)]:
