@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace terazi {
@@ -10,8 +11,9 @@ namespace {
 // enough to be nothing beside the program's other memory.
 constexpr size_t kBufferSize = 256 * 1024;
 
-// One folder lock of this process and how many replacements share it. The
-// program has one thread, so the table needs no lock of its own.
+// One folder lock of this process and how many replacements share it. A
+// replacement whose writing fails gives its share up on whichever thread
+// wrote, so the table has a mutex of its own.
 struct HeldFolder {
   std::string folder;
   std::intptr_t lock;
@@ -21,6 +23,11 @@ struct HeldFolder {
 std::vector<HeldFolder>& HeldFolders() {
   static std::vector<HeldFolder>* held = new std::vector<HeldFolder>();
   return *held;
+}
+
+std::mutex& HeldFoldersMutex() {
+  static std::mutex* mutex = new std::mutex();
+  return *mutex;
 }
 
 }  // namespace
@@ -45,11 +52,11 @@ Status FileReplacement::Open(const std::string& native_path) {
   target_ = native_path;
   buffered_ = 0;
   prepared_ = false;
-  moved_ = false;
   ResolveTarget();
   temporary_ = TemporaryPathFor(target_);
 
   const std::string folder = FolderOf(target_);
+  std::unique_lock<std::mutex> table(HeldFoldersMutex());
   std::vector<HeldFolder>& held = HeldFolders();
   bool shared = false;
   for (HeldFolder& h : held) {
@@ -66,6 +73,7 @@ Status FileReplacement::Open(const std::string& native_path) {
     held.push_back(HeldFolder{folder, lock, 1});
   }
   folder_ = folder;
+  table.unlock();
 
   error_ = CreateTemporary();
   if (!error_.ok()) {
@@ -121,7 +129,6 @@ Status FileReplacement::Move() {
   s = MoveOverTarget();
   if (!s.ok()) return Abandon(s);
   open_ = false;
-  moved_ = true;
   ReleaseFolder();
   error_ = Status::Error("the file has already been replaced");
   return Status();
@@ -149,6 +156,7 @@ Status FileReplacement::Abandon(const Status& error) {
 
 void FileReplacement::ReleaseFolder() {
   if (folder_.empty()) return;
+  std::lock_guard<std::mutex> table(HeldFoldersMutex());
   std::vector<HeldFolder>& held = HeldFolders();
   for (size_t i = 0; i < held.size(); ++i) {
     if (held[i].folder != folder_) continue;

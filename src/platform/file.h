@@ -110,7 +110,6 @@ class FileReplacement {
   std::intptr_t handle_ = -1;  // the descriptor, or the Windows HANDLE
   bool open_ = false;
   bool prepared_ = false;
-  bool moved_ = false;
   Status error_;
   std::unique_ptr<char[]> buffer_;
   size_t buffered_ = 0;

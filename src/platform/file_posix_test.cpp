@@ -137,6 +137,23 @@ TEST(FileReplacementPosixTest, PermissionsOfTheOldFileAreKept) {
   }
 }
 
+TEST(FileReplacementPosixTest, OwnerAndGroupAreKeptWhereTheProcessMay) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root may give a file to another user";
+  }
+  ScratchDir dir;
+  dir.Write("TERAZI.txt", "old\r\n");
+  ASSERT_EQ(::chown(dir.Path("TERAZI.txt").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(dir.Path("TERAZI.txt").c_str(), 0640), 0);
+  ASSERT_TRUE(ReplaceFileContents(dir.Path("TERAZI.txt"), "new\r\n").ok());
+  struct stat st;
+  ASSERT_EQ(::stat(dir.Path("TERAZI.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Read("TERAZI.txt"), "new\r\n");
+}
+
 TEST(FileReplacementPosixTest, ReadOnlyFileIsRefusedEvenToRoot) {
   // Windows refuses a read-only file to administrators too.
   for (const mode_t mode : {0444, 0400, 0000}) {

@@ -2,11 +2,13 @@
 // file exactly as written, and the rules where Windows and Wine part (Wine
 // reads a ';' line as a key and trims a written value; Windows does neither).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/test_files.h"
 
@@ -122,6 +124,30 @@ TEST_F(ProfilePosixTest, UnreadableFileIsNotOverwritten) {
   EXPECT_FALSE(ProfileWriteString("s", "k", "v", dir_.Path("dir.ini").c_str()));
   EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("dir.ini")));
+}
+
+TEST_F(ProfilePosixTest, WritingKeepsWhatTheUserSetAndFollowsNoPlantedLink) {
+  // The file replacement's guarantees reach the INI routines: mode and link
+  // kept, a leftover or a link at the new file's name never written through.
+  ScratchDir other;
+  other.Write("real.ini", "[s]\r\nk=old\r\n");
+  ASSERT_EQ(::chmod(other.Path("real.ini").c_str(), 0600), 0);
+  ASSERT_EQ(
+      ::symlink(other.Path("real.ini").c_str(), dir_.Path("a.ini").c_str()), 0);
+  other.Write("victim", "precious");
+  ASSERT_EQ(::symlink(other.Path("victim").c_str(),
+                      TemporaryPathFor(other.Path("real.ini")).c_str()),
+            0);
+  ASSERT_TRUE(ProfileWriteString("s", "k", "new", dir_.Path("a.ini").c_str()));
+  EXPECT_EQ(other.Read("real.ini"), "[s]\r\nk=new\r\n");
+  EXPECT_EQ(other.Read("victim"), "precious");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir_.Path("a.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(other.Path("real.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(other.EntryCount(), 2);
+  EXPECT_EQ(dir_.EntryCount(), 1);
 }
 
 }  // namespace

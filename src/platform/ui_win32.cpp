@@ -16,8 +16,9 @@ void ShowMessage(const std::string& title, const std::string& text,
   // or the user takes a finished run for one that never started. Windows
   // makes the box topmost for either MB_TOPMOST or MB_SYSTEMMODAL (which,
   // with no owner window, blocks nothing else); Wine only for the latter.
-  const UINT style = MB_OK | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL |
-                     (icon == MessageIcon::kError ? MB_ICONERROR : 0);
+  UINT style = MB_OK | MB_SETFOREGROUND | MB_TOPMOST | MB_SYSTEMMODAL;
+  if (icon == MessageIcon::kError) style |= MB_ICONERROR;
+  if (icon == MessageIcon::kWarning) style |= MB_ICONWARNING;
   MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(),
               style);
 }

@@ -17,6 +17,7 @@ struct SeenBox {
   bool has_ok = false;
   bool has_cancel = false;
   bool has_icon = false;
+  HICON icon = nullptr;
   bool foreground = false;
   bool topmost = false;
   bool above_other = false;  // above SeenBox::other in the z-order
@@ -60,8 +61,11 @@ void CALLBACK ReadShownBox(HWND /*window*/, UINT /*message*/, UINT_PTR timer,
   // The icon is a static control: id 20 on Windows, 0x440 in Wine.
   for (int id : {20, 0x440}) {
     const HWND icon = GetDlgItem(h, id);
-    if (icon != nullptr && SendMessageW(icon, STM_GETICON, 0, 0) != 0) {
+    const LRESULT held =
+        icon != nullptr ? SendMessageW(icon, STM_GETICON, 0, 0) : 0;
+    if (held != 0) {
       g_seen->has_icon = true;
+      g_seen->icon = reinterpret_cast<HICON>(held);
     }
   }
   g_seen->foreground = GetForegroundWindow() == h;
@@ -153,6 +157,27 @@ TEST(UiWin32Test, ErrorMessageHasTheErrorIcon) {
   EXPECT_TRUE(seen.has_ok);
   EXPECT_FALSE(seen.has_cancel);
   EXPECT_TRUE(seen.has_icon);
+  // The system's shared icons: LoadIcon gives the very handle the box shows.
+  EXPECT_EQ(seen.icon, LoadIconA(nullptr, IDI_ERROR));
+  EXPECT_TRUE(seen.foreground);
+  EXPECT_TRUE(seen.topmost);
+}
+
+TEST(UiWin32Test, WarningMessageHasTheWarningIcon) {
+  const std::string text =
+      "TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu.Terazi "
+      "programından terazinize yolayabilirsiniz\n\n"
+      "1 ürün terazi dosyalarına yazılamadı:\n"
+      "Çay (barkod \"0001\"): fiyat yok";
+  const SeenBox seen = Show("Terazi Aktarım", text, MessageIcon::kWarning);
+  EXPECT_EQ(seen.boxes, 1);
+  EXPECT_EQ(seen.title, "Terazi Aktarım");
+  EXPECT_EQ(seen.text, text);
+  EXPECT_TRUE(seen.has_ok);
+  EXPECT_FALSE(seen.has_cancel);
+  EXPECT_TRUE(seen.has_icon);
+  EXPECT_EQ(seen.icon, LoadIconA(nullptr, IDI_WARNING));
+  EXPECT_NE(seen.icon, LoadIconA(nullptr, IDI_ERROR));
   EXPECT_TRUE(seen.foreground);
   EXPECT_TRUE(seen.topmost);
 }
@@ -160,8 +185,9 @@ TEST(UiWin32Test, ErrorMessageHasTheErrorIcon) {
 // The box opens over a topmost full-screen window that had the keyboard: it
 // takes the keyboard and stands above that window, so the user sees it.
 TEST(UiWin32Test, BoxComesAboveATopmostWindowThatHadTheKeyboard) {
-  for (MessageIcon icon : {MessageIcon::kNone, MessageIcon::kError}) {
-    SCOPED_TRACE(icon == MessageIcon::kError ? "error icon" : "no icon");
+  for (MessageIcon icon :
+       {MessageIcon::kNone, MessageIcon::kWarning, MessageIcon::kError}) {
+    SCOPED_TRACE(static_cast<int>(icon));
     PosWindow pos;
     ASSERT_NE(pos.get(), nullptr);
     ASSERT_EQ(GetForegroundWindow(), pos.get());
