@@ -170,6 +170,10 @@ class ExportWinTest(unittest.TestCase):
     def run_program(self, *args):
         """Starts the program through the shell and presses Enter on each of
         its message boxes; returns once the process has ended."""
+        return self.serve_boxes(*self.start_program(*args))
+
+    def start_program(self, *args):
+        """The shell's process that starts the program, and when it began."""
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all,trace+msgbox"
         start = time.monotonic()
@@ -178,17 +182,27 @@ class ExportWinTest(unittest.TestCase):
              "C:\\terazi\\terazi-aktar.exe"] + list(args),
             env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return proc, start
+
+    def serve_boxes(self, proc, start, others=()):
+        """Presses Enter on each message box until `proc` and the processes
+        `others` (already started) have ended; returns each one's run."""
+        procs = [proc] + list(others)
         pressed = set()
         other_windows = set()
         deadline = start + BOX_TIMEOUT
-        while proc.poll() is None and time.monotonic() < deadline:
+        while (any(p.poll() is None for p in procs) and
+               time.monotonic() < deadline):
             boxes = visible_boxes()
             if not boxes:
                 time.sleep(0.05)
                 continue
             box = boxes[0]
-            # The program's own window is never shown, only its box.
-            other_windows.update(set(visible_program_windows()) - set(boxes))
+            # The program's own window is never shown, only its box. (With
+            # two programs, one's box may show before its title does.)
+            if not others:
+                other_windows.update(
+                    set(visible_program_windows()) - set(boxes))
             # Enter once the box has the keyboard, as for a user; again if it
             # was pressed too early.
             wait_until(lambda: focused_window() == box, 2)
@@ -196,15 +210,21 @@ class ExportWinTest(unittest.TestCase):
                            check=True)
             pressed.add(box)
             wait_until(lambda: box not in visible_boxes(), 2)
-        if proc.poll() is None:
-            proc.kill()
-        trace = proc.communicate()[0].decode("utf-8", "replace")
-        run = Run(proc.returncode, box_texts(trace), time.monotonic() - start,
-                  sorted(other_windows))
-        self.assertEqual(len(pressed), len(run.boxes), run)
-        self.assertEqual(run.other_windows, [], run)
-        print("%r" % run)
-        return run
+        runs = []
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+            trace = p.communicate()[0].decode("utf-8", "replace")
+            runs.append(Run(p.returncode, box_texts(trace),
+                            time.monotonic() - start, sorted(other_windows)))
+        # With two programs, Enter may reach the other box first and Wine may
+        # give a later box the id of an earlier one: each program's own
+        # message, from its trace, shows what it said.
+        if not others:
+            self.assertEqual(len(pressed), len(runs[0].boxes), runs)
+        self.assertEqual(sorted(other_windows), [], runs)
+        print("%r" % runs)
+        return runs if others else runs[0]
 
     # Tests ---------------------------------------------------------------
 
@@ -270,6 +290,33 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(lines[1],
                          fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp", run)
         self.assert_files(fixtures.OLD_SCALE, fixtures.MAIN_PLU)
+
+    def test_second_run_while_one_runs(self):
+        # A run long enough to be caught with its new files open.
+        self.write_settings(fixtures.ExportTest.large_database(
+            self, fixtures.ExportTest.LARGE_ROWS))
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        first, first_start = self.start_program()
+        temp = os.path.join(self.aktar,
+                            fixtures.TEMPORARY[fixtures.PLU_FILE])
+        wait_until(lambda: os.path.exists(temp) or first.poll() is not None,
+                   BOX_TIMEOUT)
+        self.assertTrue(os.path.exists(temp), "the first run never wrote")
+        second, second_start = self.start_program()
+        second_run, first_run = self.serve_boxes(second, second_start,
+                                                 [first])
+        if second_run.returncode == 0 and first_run.returncode == 0:
+            self.skipTest("the first run ended before the second reached "
+                          "the files: the runs did not overlap")
+        self.assertEqual(second_run.returncode, 1, second_run)
+        self.assertEqual(second_run.boxes, [fixtures.BUSY], second_run)
+        self.assertEqual(first_run.returncode, 0, first_run)
+        self.assertEqual(first_run.boxes, [fixtures.COMPLETION], first_run)
+        self.assertEqual(sorted(os.listdir(self.aktar)),
+                         sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
+        self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
+                            fixtures.OLD_PLU)
 
     def test_argument_gives_usage_and_touches_nothing(self):
         self.write_settings(self.make_database("schema.sql",
