@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/decimal.h"
+#include "export/left_out.h"
 #include "export/records.h"
 #include "platform/codepage.h"
 #include "platform/unicode.h"
@@ -120,15 +121,19 @@ void BM_ExportRows(benchmark::State& state) {
   const size_t n = static_cast<size_t>(state.range(0));
   std::u32string scale, list;
   std::string scale_bytes, list_bytes;
+  LeftOutRows left_out;
   for (auto _ : state) {
     scale.clear();
     list.clear();
     for (size_t i = 0; i < n; ++i) {
       const ProductRow& row = rows[i % rows.size()];
-      BuildScaleLine(row, &scale);
+      const LineFault scale_fault = BuildScaleLine(row, &scale);
       scale += U"\r\n";
-      BuildPluListLine(row, &list);
+      const LineFault list_fault = BuildPluListLine(row, &list);
       list += U"\r\n";
+      if (scale_fault != LineFault::kNone || list_fault != LineFault::kNone) {
+        left_out.Add(row, scale_fault, list_fault);
+      }
     }
     scale_bytes.clear();
     list_bytes.clear();

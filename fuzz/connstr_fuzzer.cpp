@@ -3,8 +3,8 @@
 //  - the result is a well-formed ODBC connection string, read as FreeTDS
 //    reads one; a translated SQL Server string has only the keys the
 //    translation writes, each once, and a passed-through one only the
-//    input's own keys (and StepAPI for SQLite): no value of the input can add
-//    a key or end the string early;
+//    input's own keys (and StepAPI, NoCreat, Timeout for SQLite): no value of
+//    the input can add a key or end the string early;
 //  - a failure's message never shows the password;
 //  - SQLite is reached only through a string that names its driver.
 #include <cstddef>
@@ -104,20 +104,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(OdbcKeys(spec.connection_string, &keys),
         "the translation is a well-formed ODBC connection string");
   if (passthrough) {
-    // Passed through: the input's own keys without Provider, and StepAPI
-    // for SQLite.
+    // Passed through: the input's own keys without Provider, and StepAPI,
+    // NoCreat and Timeout for SQLite.
     std::set<std::string> given;
     for (const auto& [key, value] : terazi::ParseOleDbPairs(text)) {
       given.insert(Lower(key));
     }
     for (const std::string& key : keys) {
       Check(key != "provider", "Provider is dropped");
-      Check(given.count(key) == 1 || (spec.is_sqlite && key == "stepapi"),
+      Check(given.count(key) == 1 ||
+                (spec.is_sqlite &&
+                 (key == "stepapi" || key == "nocreat" || key == "timeout")),
             "only the input's own keys");
     }
     if (spec.is_sqlite) {
       Check(!spec.sqlite_database.empty(), "SQLite names its database");
       Check(keys.count("stepapi") == 1, "SQLite is read a row at a time");
+      Check(keys.count("nocreat") == 1, "SQLite never creates the database");
+      Check(keys.count("timeout") == 1, "SQLite waits for a lock in bounds");
     }
     return 0;
   }

@@ -2,12 +2,18 @@
 // is the three texts, UTF-8, separated by the byte 0xFF (never part of
 // UTF-8): name 0xFF barcode 0xFF price. A missing text, or one that is the
 // single byte 0xFE, is SQL NULL. Checked for every input:
-//  - both builders succeed or fail together, and a failure appends nothing;
+//  - a line fails exactly for a barcode that is no number, a null or
+//    non-numeric price, or a price whose text would be cut to its field
+//    (the scale's: negative or more than 8 digits; the list's: more than 9
+//    characters), with that fault, and a failure appends nothing;
 //  - the scale line has 56 characters in the layout's columns, the PLU list
 //    line 21 fields, and neither holds a control character other than the
 //    list's tabs (a name's control characters become spaces);
-//  - the PLU code, the name and the prices agree with the row's texts;
-//  - AppendAnsi gives one byte per character.
+//  - the PLU code, the name and the prices agree with the row's texts, the
+//    prices uncut;
+//  - AppendAnsi gives one byte per character;
+//  - a row left out of a file is reported on one line of the message's
+//    list, without control characters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "export/decimal.h"
+#include "export/left_out.h"
 #include "export/records.h"
 #include "platform/codepage.h"
 #include "platform/unicode.h"
@@ -78,15 +85,12 @@ std::u32string NamePart(const TextValue& name, size_t width) {
 
 std::u32string Ascii(std::string_view s) { return Utf8ToU32(s); }
 
-// "#00000000" cut to 8, and "#" (empty for zero) cut to 9.
+// "#00000000" for a price that fits it, and "#" (empty for zero).
 std::u32string ScalePrice(const std::string& h) {
-  const bool negative = h[0] == '-';
-  std::string digits = h.substr(negative ? 1 : 0);
-  if (digits.size() < 8) digits.insert(0, 8 - digits.size(), '0');
-  return Ascii((negative ? "-" + digits : digits).substr(0, 8));
+  return Ascii(std::string(8 - h.size(), '0') + h);
 }
 std::u32string ListPrice(const std::string& h) {
-  return h == "0" ? U"" : Ascii(h.substr(0, 9));
+  return h == "0" ? U"" : Ascii(h);
 }
 
 // A plain "digits[.digits]" price in hundredths, worked out on the digits
@@ -146,9 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u32string prefix = U"ä";
   std::u32string scale = prefix;
   std::u32string list = prefix;
-  const bool scale_ok = BuildScaleLine(row, &scale);
-  const bool list_ok = BuildPluListLine(row, &list);
-  Check(scale_ok == list_ok, "both builders succeed or fail together");
+  const LineFault scale_fault = BuildScaleLine(row, &scale);
+  const LineFault list_fault = BuildPluListLine(row, &list);
   Check(scale.compare(0, prefix.size(), prefix) == 0 &&
             list.compare(0, prefix.size(), prefix) == 0,
         "builders append");
@@ -156,13 +159,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::u32string plu;
   std::string hundredths;
-  const bool expected_ok = ExpectedPlu(row.barcode, &plu) && !row.price_null &&
-                           PriceInHundredths(row.price, &hundredths);
-  Check(scale_ok == expected_ok, "fails only for a bad barcode or price");
-  if (!scale_ok) {
-    Check(scale == prefix && list == prefix, "a failed line appends nothing");
-    return 0;
+  LineFault row_fault = LineFault::kNone;
+  if (!ExpectedPlu(row.barcode, &plu)) {
+    row_fault = LineFault::kBarcodeNotNumber;
+  } else if (row.price_null) {
+    row_fault = LineFault::kNoPrice;
+  } else if (!PriceInHundredths(row.price, &hundredths)) {
+    row_fault = LineFault::kPriceNotNumber;
   }
+  LineFault expected_scale = row_fault;
+  LineFault expected_list = row_fault;
+  if (row_fault == LineFault::kNone) {
+    if (hundredths[0] == '-') {
+      expected_scale = LineFault::kPriceNegative;
+    } else if (hundredths.size() > 8) {
+      expected_scale = LineFault::kPriceTooLong;
+    }
+    if (hundredths.size() > 9) expected_list = LineFault::kPriceTooLong;
+  }
+  Check(scale_fault == expected_scale, "the scale line's fault");
+  Check(list_fault == expected_list, "the PLU list line's fault");
+  if (scale_fault != LineFault::kNone) {
+    Check(scale == prefix, "a failed scale line appends nothing");
+  }
+  if (list_fault != LineFault::kNone) {
+    Check(list == prefix, "a failed list line appends nothing");
+  }
+  LeftOutRows left_out;
+  left_out.Add(row, scale_fault, list_fault);
+  const std::u32string report = Utf8ToU32(left_out.Report());
+  const bool left_out_expected =
+      scale_fault != LineFault::kNone || list_fault != LineFault::kNone;
+  Check(left_out.count() == (left_out_expected ? 1u : 0u), "left-out count");
+  Check(report.empty() != left_out_expected, "a report for a left-out row");
+  size_t report_lines = report.empty() ? 0 : 1;
+  for (char32_t c : report) {
+    if (c == U'\n') {
+      ++report_lines;
+    } else {
+      Check(c >= 0x20 && !(c >= 0x7F && c <= 0x9F),
+            "no control characters in the report");
+    }
+  }
+  Check(report_lines == (left_out_expected ? 2u : 0u),
+        "a heading and one line for the row");
+  if (row_fault != LineFault::kNone) return 0;
 
   const size_t first_digit = hundredths[0] == '-' ? 1 : 0;
   Check(hundredths == "0" ||
@@ -177,13 +218,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::u32string s = scale.substr(prefix.size());
   const std::u32string l = list.substr(prefix.size());
-  Check(s.size() == 56, "the scale line has 56 characters");
-  std::u32string name21 = NamePart(row.name, 21);
-  name21.resize(21, U' ');
-  Check(s == U"270" + plu + U"    " + name21 + plu + ScalePrice(hundredths) +
-                 U"010000100004",
-        "the scale line's columns");
-  for (char32_t c : s) Check(c >= 0x20 && c != 0x7F, "no control characters");
+  if (scale_fault == LineFault::kNone) {
+    Check(s.size() == 56, "the scale line has 56 characters");
+    std::u32string name21 = NamePart(row.name, 21);
+    name21.resize(21, U' ');
+    Check(s == U"270" + plu + U"    " + name21 + plu + ScalePrice(hundredths) +
+                   U"010000100004",
+          "the scale line's columns");
+    for (char32_t c : s) {
+      Check(c >= 0x20 && c != 0x7F, "no control characters");
+    }
+    CheckAnsi(s);
+  }
+  if (list_fault != LineFault::kNone) return 0;
 
   std::vector<std::u32string> fields(1);
   for (char32_t c : l) {
@@ -208,7 +255,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(fields[i] == kFixed[i], "the list line's constant fields");
   }
 
-  CheckAnsi(s);
   CheckAnsi(l);
   return 0;
 }

@@ -5,13 +5,19 @@
 # throwaway prefix of scripts/test-windows, and run alone: another test's
 # message box on the same display could take their key press.
 if(WIN32)
+  # Reads a message box of the program from outside: its text whole and
+  # which icon it shows.
+  add_executable(box_reader ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/box_reader.cpp)
+  target_link_libraries(box_reader PRIVATE user32 gdi32 standard_warnings)
+  target_link_options(box_reader PRIVATE -static)
   set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/export_win_test.py)
   terazi_python_cases(TERAZI_E2E_WIN_TESTS ${script})
   foreach(test IN LISTS TERAZI_E2E_WIN_TESTS)
     string(REGEX REPLACE "^.*\\.test_" "" case ${test})
     add_test(NAME e2e_win.${case}
              COMMAND ${Python3_EXECUTABLE} ${script}
-                     --program $<TARGET_FILE:terazi-aktar> ${test})
+                     --program $<TARGET_FILE:terazi-aktar>
+                     --box-reader $<TARGET_FILE:box_reader> ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES
         LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()

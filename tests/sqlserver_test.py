@@ -92,11 +92,12 @@ DECIMAL_ROWS = [
     ((6, "0.00", "İkram Çay", "0007", 5),
      "2707       İkram Çay            7   00000000010000100004",
      plu_line("İkram Çay", "7   ", "")),
+    # Prices the scale's field cannot hold uncut: no line in the scale file.
     ((7, "-12.50", "İade", "0000", 6),
-     "270        İade                     -0000125010000100004",
+     "",
      plu_line("İade", "    ", "-1250")),
     ((8, "1234567.89", "Büyük Boy Karışık Pizza Menüsü", "9999", 7),
-     "2709999    Büyük Boy Karışık Piz999912345678010000100004",
+     "",
      plu_line("Büyük Boy Karışık Pizza M", "9999", "123456789")),
     ((9, "15.00", None, "2468", 8),
      "2702468                         246800001500010000100004",
@@ -118,7 +119,7 @@ DECIMAL3_ROWS = [
      "2701       Limon                1   00000013010000100004",
      plu_line("Limon", "1   ", "13")),
     ((2, "-0.125", "İade Limon", "0002", 2),
-     "2702       İade Limon           2   -0000001010000100004",
+     "",
      plu_line("İade Limon", "2   ", "-13")),
     ((3, "19.995", "Üzüm", "0003", 3),
      "2703       Üzüm                 3   00002000010000100004",
@@ -139,13 +140,27 @@ MONEY_ROWS = [
     ((3, "0.0050", "Kürdan", "1003", 3),
      "2701003    Kürdan               100300000001010000100004",
      plu_line("Kürdan", "1003", "1")),
-    ((4, "922337203685477.5807", "En Pahalı", "1004", 4),
-     "2701004    En Pahalı            100492233720010000100004",
-     plu_line("En Pahalı", "1004", "922337203")),
-    ((5, "-922337203685477.5808", "En Ucuz", "1005", 5),
-     "2701005    En Ucuz              1005-9223372010000100004",
-     plu_line("En Ucuz", "1005", "-92233720")),
+    # Too long for either price field: no line at all.
+    ((4, "922337203685477.5807", "En Pahalı", "1004", 4), "", ""),
+    ((5, "-922337203685477.5808", "En Ucuz", "1005", 5), "", ""),
 ]
+
+# What the completion message adds for the rows above that were left out of
+# a file.
+DECIMAL_LEFT_OUT = "\n".join([
+    "", "", "3 ürün terazi dosyalarına yazılamadı:",
+    "İade (barkod \"0000\"): fiyat eksi (yalnız TERAZI.txt dosyasında eksik)",
+    "Büyük Boy Karışık Pizza Menüsü (barkod \"9999\"): fiyat terazi alanına "
+    "sığmıyor (yalnız TERAZI.txt dosyasında eksik)",
+    "Fiyatsız (barkod \"1357\"): fiyat yok"])
+DECIMAL3_LEFT_OUT = "\n".join([
+    "", "", "1 ürün terazi dosyalarına yazılamadı:",
+    "İade Limon (barkod \"0002\"): fiyat eksi (yalnız TERAZI.txt dosyasında "
+    "eksik)"])
+MONEY_LEFT_OUT = "\n".join([
+    "", "", "2 ürün terazi dosyalarına yazılamadı:",
+    "En Pahalı (barkod \"1004\"): fiyat terazi alanına sığmıyor",
+    "En Ucuz (barkod \"1005\"): fiyat eksi"])
 
 DECIMAL_PRICE = dict(name="Price", type="decimal", precision=18, scale=2)
 
@@ -292,10 +307,13 @@ class ServerModeTestBase(unittest.TestCase):
                          "a temporary file was left behind")
         self.assert_password_not_shown()
 
-    def assert_exported(self, rc, rows):
+    def assert_exported(self, rc, rows, left_out=""):
+        """Exit 0, the completion message followed by `left_out`, and the
+        files of `rows`."""
         self.assertEqual(rc, 0, self.describe())
         if not self.wine:
-            self.assertEqual(self.stdout, DONE_MESSAGE + "\n", self.describe())
+            self.assertEqual(self.stdout, DONE_MESSAGE + left_out + "\n",
+                             self.describe())
         scale, plu = expected_files(rows)
         self.assertEqual(self.read(SCALE_FILE), scale, self.describe())
         self.assertEqual(self.read(PLU_FILE), plu, self.describe())
@@ -308,7 +326,7 @@ class ServerModeTest(ServerModeTestBase):
         """What reaches the server, and the files from DECIMAL(18,2) prices."""
         server = self.start_server(scenario(DECIMAL_ROWS))
         rc = self.run_program(self.connection_text())
-        self.assert_exported(rc, DECIMAL_ROWS)
+        self.assert_exported(rc, DECIMAL_ROWS, DECIMAL_LEFT_OUT)
 
         logins = server.of_kind("login")
         self.assertEqual(len(logins), 1, self.describe())
@@ -332,16 +350,17 @@ class ServerModeTest(ServerModeTestBase):
         """DECIMAL(18,3) and MONEY prices: rounding and the type's extremes."""
         decimal3 = dict(name="Price", type="decimal", precision=18, scale=3)
         cases = [
-            ("decimal(18,3)", DECIMAL3_ROWS, decimal3),
-            ("money", MONEY_ROWS, dict(name="Price", type="money")),
-            ("no rows", [], DECIMAL_PRICE),
+            ("decimal(18,3)", DECIMAL3_ROWS, decimal3, DECIMAL3_LEFT_OUT),
+            ("money", MONEY_ROWS, dict(name="Price", type="money"),
+             MONEY_LEFT_OUT),
+            ("no rows", [], DECIMAL_PRICE, ""),
         ]
-        for name, rows, price in cases:
+        for name, rows, price, left_out in cases:
             with self.subTest(name):
                 self.new_prefix()
                 self.start_server(scenario(rows, price))
                 rc = self.run_program(self.connection_text())
-                self.assert_exported(rc, rows)
+                self.assert_exported(rc, rows, left_out)
 
     def test_export_many_rows(self):
         """Rows beyond one fetch's worth, from a name column whose values fit

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/left_out.h"
 #include "export/pipeline.h"
 #include "export/records.h"
 #include "platform/codepage.h"
@@ -43,9 +44,14 @@ const char kLineEnd[] = "\r\n";
 
 // Reports a failure before the files: the files keep what an earlier run
 // wrote, so a broken connection never empties the scale's PLU list.
-int Fail(const char* headline, const Status& status) {
-  ShowMessage(kAppTitle, std::string(headline) + "\n" + status.message(),
-              MessageIcon::kError);
+// `settings_note` tells why the local database was tried ("" in server
+// mode), before the driver's words about a server the user never named.
+int Fail(const char* headline, const std::string& settings_note,
+         const Status& status) {
+  std::string text = headline;
+  if (!settings_note.empty()) text += "\n" + settings_note;
+  text += "\n" + status.message();
+  ShowMessage(kAppTitle, text, MessageIcon::kError);
   return 1;
 }
 
@@ -92,19 +98,25 @@ Status FillBatch(ProductQuery* query, RowBatch* batch, bool* last) {
 
 // Appends the lines of a row whose barcode is exactly 4 characters long to
 // each output still being written; other rows have no lines. A line that
-// cannot be built leaves its line end alone, as an empty line in its place.
-// `line` and `bytes` are scratch space kept between rows.
-void WriteRow(const ProductRow& row, Output (&outputs)[2], std::u32string* line,
-              std::string* bytes) {
+// cannot be built leaves its line end alone, as an empty line in its place,
+// and its row is noted in `left_out`. `lines` and `bytes` are scratch space
+// kept between rows.
+void WriteRow(const ProductRow& row, Output (&outputs)[2],
+              std::u32string (&lines)[2], std::string* bytes,
+              LeftOutRows* left_out) {
   if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
+  lines[0].clear();
+  lines[1].clear();
+  const LineFault faults[2] = {BuildScaleLine(row, &lines[0]),
+                               BuildPluListLine(row, &lines[1])};
+  if (faults[0] != LineFault::kNone || faults[1] != LineFault::kNone) {
+    left_out->Add(row, faults[0], faults[1]);
+  }
   for (int file = 0; file < 2; ++file) {
     Output& output = outputs[file];
     if (!output.status.ok()) continue;
-    line->clear();
     bytes->clear();
-    const bool built =
-        file == 0 ? BuildScaleLine(row, line) : BuildPluListLine(row, line);
-    if (built) AppendAnsi(*line, bytes);
+    AppendAnsi(lines[file], bytes);
     *bytes += kLineEnd;
     output.status = output.file.Append(*bytes);
   }
@@ -112,10 +124,12 @@ void WriteRow(const ProductRow& row, Output (&outputs)[2], std::u32string* line,
 
 // Walks the product query and writes the lines of its rows. The fetch runs
 // on this thread (the connection's), the lines are built and written on a
-// second one, so that the two overlap; a failed fetch ends both.
-Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
+// second one, so that the two overlap; a failed fetch ends both. The rows
+// left out of a file are noted in `left_out`, on the second thread alone.
+Status WalkRows(ProductQuery* query, Output (&outputs)[2],
+                LeftOutRows* left_out) {
   std::vector<RowBatch> batches(kBatches);
-  std::u32string line;
+  std::u32string lines[2];
   std::string bytes;
   return Pipeline(kBatches).Run(
       [&](size_t slot, bool* last) {
@@ -124,7 +138,7 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2]) {
       [&](size_t slot) {
         const RowBatch& batch = batches[slot];
         for (size_t i = 0; i < batch.count; ++i) {
-          WriteRow(batch.rows[i], outputs, &line, &bytes);
+          WriteRow(batch.rows[i], outputs, lines, &bytes, left_out);
         }
         return Status();
       });
@@ -165,12 +179,22 @@ std::string FinishOutputs(Output (&outputs)[2]) {
 
 int RunExport() {
   ConnectionState state;
-  state.posConnectionString = ReadPosSettings(NativePath(kPosSettingsPath));
+  PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
+  state.posConnectionString = settings.connection_string;
   ApplyModeRule(&state);
+  if (state.connectionMode == kLocalMode &&
+      settings.problem == SettingsProblem::kNone) {
+    settings.problem = SettingsProblem::kTooShort;
+  }
+  const std::string settings_note = state.connectionMode == kLocalMode
+                                        ? SettingsProblemMessage(settings)
+                                        : "";
   Status s = OpenConnection(&state);
-  if (!s.ok()) return Fail(kConnectFailedMessage, s);
+  if (!s.ok()) return Fail(kConnectFailedMessage, settings_note, s);
 
   std::string errors;
+  LeftOutRows left_out;
+  bool one_written = false;
   // Another run is replacing the files: its new files are left alone.
   bool busy = false;
   {
@@ -184,23 +208,37 @@ int RunExport() {
         output.status = output.file.Open(NativePath(output.windows_path));
         busy = busy || IsFolderBusy(output.status);
       }
-      if (!busy) s = WalkRows(&query, outputs);
+      if (!busy) s = WalkRows(&query, outputs, &left_out);
     }
     query.Close();
-    if (s.ok() && !busy) errors = FinishOutputs(outputs);
+    if (s.ok() && !busy) {
+      errors = FinishOutputs(outputs);
+      one_written = outputs[0].status.ok() || outputs[1].status.ok();
+    }
     // Leaving this block removes the new file of every output not put in
     // place, before any message waits for the user.
   }
-  if (!s.ok()) return Fail(kQueryFailedMessage, s);
+  if (!s.ok()) return Fail(kQueryFailedMessage, settings_note, s);
   if (busy) {
     ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
     return 1;
   }
+  const std::string left_out_report = left_out.Report();
   if (!errors.empty()) {
+    // A file that was put in place may miss rows all the same.
+    if (one_written && !left_out_report.empty()) {
+      errors += "\n\n" + left_out_report;
+    }
     ShowMessage(kAppTitle, errors, MessageIcon::kError);
     return 1;
   }
-  ShowMessage(kAppTitle, kCompletionMessage, MessageIcon::kNone);
+  if (left_out_report.empty()) {
+    ShowMessage(kAppTitle, kCompletionMessage, MessageIcon::kNone);
+  } else {
+    ShowMessage(kAppTitle,
+                std::string(kCompletionMessage) + "\n\n" + left_out_report,
+                MessageIcon::kWarning);
+  }
   // The connection stays open while the message is on screen.
   state.dbConnection.Close();
   return 0;

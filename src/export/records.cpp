@@ -71,44 +71,53 @@ void AppendAscii(std::string_view text, std::u32string* out) {
   for (char c : text) out->push_back(static_cast<unsigned char>(c));
 }
 
-// The price in hundredths as digits, "-" first when negative; false when the
-// price is null or not a number.
-bool Hundredths(const ProductRow& row, std::string* hundredths) {
-  return !row.price_null && PriceInHundredths(row.price, hundredths);
-}
-
-// The picture "#00000000" (at least eight digits, "-" in front of a negative
-// value), cut to its first 8 characters.
-void AppendScalePrice(std::string_view hundredths, std::u32string* out) {
-  const bool negative = !hundredths.empty() && hundredths[0] == '-';
-  std::string_view digits = hundredths.substr(negative ? 1 : 0);
-  size_t room = kScalePriceWidth;
-  if (negative) {
-    out->push_back(U'-');
-    --room;
+// The price in hundredths as digits, "-" first when negative; the fault
+// when the price is null or not a number.
+LineFault Hundredths(const ProductRow& row, std::string* hundredths) {
+  if (row.price_null) return LineFault::kNoPrice;
+  if (!PriceInHundredths(row.price, hundredths)) {
+    return LineFault::kPriceNotNumber;
   }
-  const size_t zeros =
-      digits.size() < kScalePriceWidth ? kScalePriceWidth - digits.size() : 0;
-  const size_t zeros_written = std::min(zeros, room);
-  out->append(zeros_written, U'0');
-  room -= zeros_written;
-  AppendAscii(digits.substr(0, room), out);
+  return LineFault::kNone;
 }
 
-// The picture "#" (nothing at all for zero), cut to its first 9 characters.
+// Whether the price fits the scale line's picture "#00000000" (at least
+// eight digits) uncut: eight digits of hundredths at most, and no "-" in
+// front, which would make nine characters of any negative price.
+LineFault ScalePriceFault(std::string_view hundredths) {
+  if (hundredths[0] == '-') return LineFault::kPriceNegative;
+  if (hundredths.size() > kScalePriceWidth) return LineFault::kPriceTooLong;
+  return LineFault::kNone;
+}
+
+void AppendScalePrice(std::string_view hundredths, std::u32string* out) {
+  out->append(kScalePriceWidth - hundredths.size(), U'0');
+  AppendAscii(hundredths, out);
+}
+
+// Whether the price fits the PLU list's picture "#" uncut: 9 characters,
+// "-" included.
+LineFault ListPriceFault(std::string_view hundredths) {
+  if (hundredths.size() > kListPriceWidth) return LineFault::kPriceTooLong;
+  return LineFault::kNone;
+}
+
+// The picture "#": nothing at all for zero.
 void AppendListPrice(std::string_view hundredths, std::u32string* out) {
-  if (hundredths == "0") return;
-  AppendAscii(hundredths.substr(0, kListPriceWidth), out);
+  if (hundredths != "0") AppendAscii(hundredths, out);
 }
 
 }  // namespace
 
-bool BuildScaleLine(const ProductRow& row, std::u32string* out) {
+// Every check comes before the first character is appended, so a failed
+// line leaves `out` as it was.
+LineFault BuildScaleLine(const ProductRow& row, std::u32string* out) {
   char32_t plu[kPluWidth];
+  if (!PluCode(row.barcode, plu)) return LineFault::kBarcodeNotNumber;
   std::string hundredths;  // a price's few digits stay in the inline buffer
-  if (!PluCode(row.barcode, plu) || !Hundredths(row, &hundredths)) {
-    return false;
-  }
+  LineFault fault = Hundredths(row, &hundredths);
+  if (fault == LineFault::kNone) fault = ScalePriceFault(hundredths);
+  if (fault != LineFault::kNone) return fault;
   const std::u32string_view plu_code(plu, kPluWidth);
   out->append(kScaleLinePrefix);
   out->append(plu_code);
@@ -117,15 +126,16 @@ bool BuildScaleLine(const ProductRow& row, std::u32string* out) {
   out->append(plu_code);
   AppendScalePrice(hundredths, out);
   out->append(kScaleLineSuffix);
-  return true;
+  return LineFault::kNone;
 }
 
-bool BuildPluListLine(const ProductRow& row, std::u32string* out) {
+LineFault BuildPluListLine(const ProductRow& row, std::u32string* out) {
   char32_t plu[kPluWidth];
+  if (!PluCode(row.barcode, plu)) return LineFault::kBarcodeNotNumber;
   std::string hundredths;
-  if (!PluCode(row.barcode, plu) || !Hundredths(row, &hundredths)) {
-    return false;
-  }
+  LineFault fault = Hundredths(row, &hundredths);
+  if (fault == LineFault::kNone) fault = ListPriceFault(hundredths);
+  if (fault != LineFault::kNone) return fault;
   out->append(kPluListHead);
   AppendName(row.name, kListNameWidth, /*fill=*/false, out);
   out->append(kPluListBeforePlu);
@@ -133,7 +143,7 @@ bool BuildPluListLine(const ProductRow& row, std::u32string* out) {
   out->append(kPluListBeforePrice);
   AppendListPrice(hundredths, out);
   out->append(kPluListTail);
-  return true;
+  return LineFault::kNone;
 }
 
 }  // namespace terazi

@@ -27,7 +27,7 @@ constexpr std::size_t kPluWidth = 4;
 //   12-32     21    name, cut and space-filled     kScaleNameWidth
 //   33-36      4    PLU code again                 kPluWidth
 //   37-44      8    price in hundredths, picture   kScalePriceWidth
-//                   "#00000000" cut to 8
+//                   "#00000000": 0 to 999,999.99
 //   45-56     12    "010000100004"                 kScaleLineSuffix
 //
 // The constant fields are the values the scale's program expects in every
@@ -48,8 +48,9 @@ constexpr std::size_t kScaleLineWidth = 56;
 //   3      "0"                                      kPluListBeforePlu
 //   4      PLU code, 4 characters, trailing spaces  kPluWidth
 //   5      "7"                                      kPluListBeforePrice
-//   6      price in hundredths, picture "#" cut to  kListPriceWidth
-//          9 (empty for a zero price)
+//   6      price in hundredths, picture "#" in 9    kListPriceWidth
+//          characters (empty for a zero price):
+//          -999,999.99 to 9,999,999.99
 //   7      "4"                                      kPluListTail
 //   8      "27"
 //   9      " 0.000" (a full stop whatever the
@@ -73,15 +74,29 @@ constexpr char32_t kPluListTail[] =
     U"\t4\t27\t 0.000\t14\t0\t 0.000\t5\t0\t0\t0\t0\t0\t0\t\t0";
 constexpr std::size_t kPluListFieldCount = 21;
 
+// Why a row's line could not be built. A line is never written with a
+// number other than the row's: a price whose text would be cut to its
+// field fails the line instead.
+enum class LineFault {
+  kNone,              // the line was built
+  kBarcodeNotNumber,  // not a 4-character number (blanks around digits)
+  kNoPrice,           // the price is null
+  kPriceNotNumber,    // the price text is no decimal number
+  kPriceNegative,     // the scale line takes no negative price
+  kPriceTooLong,      // the price's digits do not fit the line's price field
+};
+
 // Appends the row's scale line (56 characters, no line end) to `out` and
-// returns true; returns false and appends nothing when the line cannot be
-// built (a barcode that is not a number, a null or non-numeric price).
-bool BuildScaleLine(const ProductRow& row, std::u32string* out);
+// returns kNone; returns the fault and appends nothing when the line cannot
+// be built. Its price field takes 0 to 999,999.99 (eight digits of
+// hundredths).
+LineFault BuildScaleLine(const ProductRow& row, std::u32string* out);
 
 // Appends the row's PLU list line (21 tab-separated fields, no line end) to
-// `out` and returns true; returns false and appends nothing when the line
-// cannot be built.
-bool BuildPluListLine(const ProductRow& row, std::u32string* out);
+// `out` and returns kNone; returns the fault and appends nothing when the
+// line cannot be built. Its price field takes what is written in 9
+// characters: -999,999.99 to 9,999,999.99.
+LineFault BuildPluListLine(const ProductRow& row, std::u32string* out);
 
 }  // namespace terazi
 

@@ -29,16 +29,34 @@ std::string Describe(const ProductRow& row) {
          ", price " + (row.price_null ? "NULL" : "\"" + row.price + "\"");
 }
 
-// The builders' lines in UTF-8, or "(failed)". A builder appends to what is
-// already there, and on failure leaves it untouched.
+const char* FaultName(LineFault fault) {
+  switch (fault) {
+    case LineFault::kNone:
+      return "none";
+    case LineFault::kBarcodeNotNumber:
+      return "barcode not a number";
+    case LineFault::kNoPrice:
+      return "no price";
+    case LineFault::kPriceNotNumber:
+      return "price not a number";
+    case LineFault::kPriceNegative:
+      return "price negative";
+    case LineFault::kPriceTooLong:
+      return "price too long";
+  }
+  return "?";
+}
+
+// The builders' lines in UTF-8, or "(failed: <fault>)". A builder appends to
+// what is already there, and on failure leaves it untouched.
 std::string ScaleLine(const ProductRow& row) {
   const std::u32string before = U"before";
   std::u32string out = before;
-  const bool ok = BuildScaleLine(row, &out);
+  const LineFault fault = BuildScaleLine(row, &out);
   EXPECT_EQ(out.compare(0, before.size(), before), 0) << Describe(row);
-  if (!ok) {
+  if (fault != LineFault::kNone) {
     EXPECT_EQ(out, before) << Describe(row);
-    return "(failed)";
+    return std::string("(failed: ") + FaultName(fault) + ")";
   }
   EXPECT_EQ(out.size() - before.size(), 56u) << Describe(row);
   return U32ToUtf8(out.substr(before.size()));
@@ -47,11 +65,11 @@ std::string ScaleLine(const ProductRow& row) {
 std::string PluListLine(const ProductRow& row) {
   const std::u32string before = U"before";
   std::u32string out = before;
-  const bool ok = BuildPluListLine(row, &out);
+  const LineFault fault = BuildPluListLine(row, &out);
   EXPECT_EQ(out.compare(0, before.size(), before), 0) << Describe(row);
-  if (!ok) {
+  if (fault != LineFault::kNone) {
     EXPECT_EQ(out, before) << Describe(row);
-    return "(failed)";
+    return std::string("(failed: ") + FaultName(fault) + ")";
   }
   return U32ToUtf8(out.substr(before.size()));
 }
@@ -101,14 +119,10 @@ TEST(RecordsTest, Fields) {
        ""},
       {"0001", "Simit", "0.125", "1   ", "Simit                ", "00000013",
        "Simit", "13"},
-      {"0002", "Et", "1234567.89", "2   ", "Et                   ", "12345678",
-       "Et", "123456789"},
-      {"0003", "Et", "12345678.90", "3   ", "Et                   ", "12345678",
-       "Et", "123456789"},
-      {"0004", "İade", "-12.50", "4   ", "İade                 ", "-0000125",
-       "İade", "-1250"},
-      {"0005", "İade", "-1234567.89", "5   ", "İade                 ",
-       "-1234567", "İade", "-12345678"},
+      {"0002", "Et", "999999.99", "2   ", "Et                   ", "99999999",
+       "Et", "99999999"},
+      {"0003", "Et", "9999999.99", "3   ", "Et                   ",
+       "(failed: price too long)", "Et", "999999999"},
       {"0006", "Ayran", "-0.001", "6   ", "Ayran                ", "00000000",
        "Ayran", ""},
       // The forms in which drivers deliver prices.
@@ -150,10 +164,56 @@ TEST(RecordsTest, Fields) {
   for (const Case& c : cases) {
     const ProductRow row = Row(c.barcode, c.name, c.price);
     EXPECT_EQ(ScaleLine(row),
-              ExpectedScaleLine(c.plu, c.scale_name, c.scale_price))
+              c.scale_price[0] == '('
+                  ? c.scale_price
+                  : ExpectedScaleLine(c.plu, c.scale_name, c.scale_price))
         << Describe(row);
     EXPECT_EQ(PluListLine(row),
               ExpectedPluListLine(c.list_name, c.plu, c.list_price))
+        << Describe(row);
+  }
+}
+
+// A price is written whole or the line fails: a label never shows a number
+// cut to its field. The scale field holds eight digits of hundredths and no
+// sign; the PLU list field 9 characters, "-" included.
+TEST(RecordsTest, PricesAtTheEdgesOfTheirFields) {
+  struct Case {
+    const char* price;
+    std::string scale_price;  // the field, or the failure
+    std::string list_price;
+  } cases[] = {
+      {"0", "00000000", ""},
+      {"0.01", "00000001", "1"},
+      {"999999.99", "99999999", "99999999"},
+      {"999999.994", "99999999", "99999999"},  // rounds down: fits
+      {"999999.995", "(failed: price too long)", "100000000"},
+      {"1000000", "(failed: price too long)", "100000000"},
+      {"1234567.89", "(failed: price too long)", "123456789"},
+      {"9999999.99", "(failed: price too long)", "999999999"},
+      {"9999999.995", "(failed: price too long)", "(failed: price too long)"},
+      {"10000000.00", "(failed: price too long)", "(failed: price too long)"},
+      {"12345678.90", "(failed: price too long)", "(failed: price too long)"},
+      {"1E+30", "(failed: price too long)", "(failed: price too long)"},
+      {"-0.001", "00000000", ""},  // rounds to zero, which has no sign
+      {"-0.005", "(failed: price negative)", "-1"},
+      {"-12.50", "(failed: price negative)", "-1250"},
+      {"-999999.99", "(failed: price negative)", "-99999999"},
+      {"-1000000", "(failed: price negative)", "(failed: price too long)"},
+      {"-1234567.89", "(failed: price negative)", "(failed: price too long)"},
+  };
+  for (const Case& c : cases) {
+    const ProductRow row = Row("0005", "Et", c.price);
+    EXPECT_EQ(
+        ScaleLine(row),
+        c.scale_price[0] == '('
+            ? c.scale_price
+            : ExpectedScaleLine("5   ", "Et                   ", c.scale_price))
+        << Describe(row);
+    EXPECT_EQ(PluListLine(row),
+              c.list_price[0] == '('
+                  ? c.list_price
+                  : ExpectedPluListLine("Et", "5   ", c.list_price))
         << Describe(row);
   }
 }
@@ -171,35 +231,40 @@ TEST(RecordsTest, LinesThatFail) {
     const char* barcode;
     const char* name;
     const char* price;
+    LineFault fault;  // the same in both files
   } cases[] = {
-      // Barcodes that are not a number of four places.
-      {"12a4", "Ayran", "1"},
-      {"-123", "Ayran", "1"},
-      {"+123", "Ayran", "1"},
-      {"1 23", "Ayran", "1"},
-      {"    ", "Ayran", "1"},
-      {"12.3", "Ayran", "1"},
-      {"1e3 ", "Ayran", "1"},
-      {"\t123", "Ayran", "1"},
-      {"１２３４", "Ayran", "1"},  // fullwidth digits
-      {"١٢٣٤", "Ayran", "1"},      // Arabic-Indic digits
+      // Barcodes that are not a number of four places; the barcode is
+      // looked at before the price.
+      {"12a4", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"-123", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"+123", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"1 23", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"    ", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"12.3", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"1e3 ", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"\t123", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"１２３４", "Ayran", "1", LineFault::kBarcodeNotNumber},  // fullwidth
+      {"١٢٣٤", "Ayran", "1", LineFault::kBarcodeNotNumber},      // Arabic-Indic
+      {"12a4", "Ayran", nullptr, LineFault::kBarcodeNotNumber},
       // Barcodes of other lengths, which the run never passes.
-      {"123", "Ayran", "1"},
-      {"12345", "Ayran", "1"},
-      {"", "Ayran", "1"},
-      {nullptr, "Ayran", "1"},
+      {"123", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"12345", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {"", "Ayran", "1", LineFault::kBarcodeNotNumber},
+      {nullptr, "Ayran", "1", LineFault::kBarcodeNotNumber},
       // Prices that are null or not a number.
-      {"0123", "Ayran", nullptr},
-      {"0123", "Ayran", ""},
-      {"0123", "Ayran", "abc"},
-      {"0123", "Ayran", "12,50"},
-      {"0123", "Ayran", "NaN"},
-      {"0123", "Ayran", "1e999999999"},
+      {"0123", "Ayran", nullptr, LineFault::kNoPrice},
+      {"0123", "Ayran", "", LineFault::kPriceNotNumber},
+      {"0123", "Ayran", "abc", LineFault::kPriceNotNumber},
+      {"0123", "Ayran", "12,50", LineFault::kPriceNotNumber},
+      {"0123", "Ayran", "NaN", LineFault::kPriceNotNumber},
+      {"0123", "Ayran", "1e999999999", LineFault::kPriceNotNumber},
   };
   for (const Case& c : cases) {
     const ProductRow row = Row(c.barcode, c.name, c.price);
-    EXPECT_EQ(ScaleLine(row), "(failed)") << Describe(row);
-    EXPECT_EQ(PluListLine(row), "(failed)") << Describe(row);
+    const std::string failed =
+        std::string("(failed: ") + FaultName(c.fault) + ")";
+    EXPECT_EQ(ScaleLine(row), failed) << Describe(row);
+    EXPECT_EQ(PluListLine(row), failed) << Describe(row);
   }
 }
 

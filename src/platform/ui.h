@@ -6,7 +6,9 @@
 
 namespace terazi {
 
-enum class MessageIcon { kNone, kError };
+// kWarning: the work was done, but not all of it (the text says what is
+// missing).
+enum class MessageIcon { kNone, kWarning, kError };
 
 // Shows `text` (UTF-8) as a modal message with an OK button and returns once
 // the user has acknowledged it. On Windows a message box with `title`; on a

@@ -11,7 +11,9 @@ void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon) {
   // No owner window: the program has none. A box that cannot be shown (no
   // desktop) returns at once; there is nobody to tell.
-  const UINT style = MB_OK | (icon == MessageIcon::kError ? MB_ICONERROR : 0);
+  UINT style = MB_OK;
+  if (icon == MessageIcon::kError) style |= MB_ICONERROR;
+  if (icon == MessageIcon::kWarning) style |= MB_ICONWARNING;
   MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(),
               style);
 }

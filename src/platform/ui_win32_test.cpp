@@ -17,6 +17,7 @@ struct SeenBox {
   bool has_ok = false;
   bool has_cancel = false;
   bool has_icon = false;
+  HICON icon = nullptr;
 };
 
 SeenBox* g_seen = nullptr;
@@ -45,8 +46,11 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wparam, LPARAM lparam) {
       // activation it is not shown yet, but it holds its icon.
       for (int id : {20, 0x440}) {
         const HWND icon = GetDlgItem(h, id);
-        if (icon != nullptr && SendMessageW(icon, STM_GETICON, 0, 0) != 0) {
+        const LRESULT held =
+            icon != nullptr ? SendMessageW(icon, STM_GETICON, 0, 0) : 0;
+        if (held != 0) {
           g_seen->has_icon = true;
+          g_seen->icon = reinterpret_cast<HICON>(held);
         }
       }
       PostMessageW(h, WM_COMMAND, IDOK, 0);
@@ -90,6 +94,25 @@ TEST(UiWin32Test, ErrorMessageHasTheErrorIcon) {
   EXPECT_TRUE(seen.has_ok);
   EXPECT_FALSE(seen.has_cancel);
   EXPECT_TRUE(seen.has_icon);
+  // The system's shared icons: LoadIcon gives the very handle the box shows.
+  EXPECT_EQ(seen.icon, LoadIconA(nullptr, IDI_ERROR));
+}
+
+TEST(UiWin32Test, WarningMessageHasTheWarningIcon) {
+  const std::string text =
+      "TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu.Terazi "
+      "programından terazinize yolayabilirsiniz\n\n"
+      "1 ürün terazi dosyalarına yazılamadı:\n"
+      "Çay (barkod \"0001\"): fiyat yok";
+  const SeenBox seen = Show("Terazi Aktarım", text, MessageIcon::kWarning);
+  EXPECT_EQ(seen.boxes, 1);
+  EXPECT_EQ(seen.title, "Terazi Aktarım");
+  EXPECT_EQ(seen.text, text);
+  EXPECT_TRUE(seen.has_ok);
+  EXPECT_FALSE(seen.has_cancel);
+  EXPECT_TRUE(seen.has_icon);
+  EXPECT_EQ(seen.icon, LoadIconA(nullptr, IDI_WARNING));
+  EXPECT_NE(seen.icon, LoadIconA(nullptr, IDI_ERROR));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/message_text.h"
 #include "platform/odbc_driver.h"
+#include "platform/small_file.h"
 #include "platform/unicode.h"
 #include "posdb/connstr.h"
 
@@ -43,7 +45,14 @@ Status OpenConnection(ConnectionState* state) {
   Status s =
       TranslateConnectionString(oledb, ChooseSqlServerDriver(provider), &spec);
   if (!s.ok()) return s;
-  return state->dbConnection.Open(spec);
+  s = state->dbConnection.Open(spec);
+  // The SQLite driver only says "connect failed" when the file is missing
+  // (it is told not to create one).
+  if (!s.ok() && spec.is_sqlite && !PathExists(spec.sqlite_database)) {
+    return Status::Error("Veritabanı dosyası yok: " +
+                         TextForMessage(spec.sqlite_database, 200));
+  }
+  return s;
 }
 
 }  // namespace terazi

@@ -6,10 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/message_text.h"
+
 namespace terazi {
 namespace {
 
 const int kDefaultLoginTimeoutSeconds = 15;
+
+// A value of the settings shown in a message is cut to this many
+// characters: enough to recognise it, never a screenful.
+constexpr size_t kShownValueChars = 60;
+
+constexpr size_t kMaxDriverNameBytes = 255;
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
@@ -187,9 +195,18 @@ void EndBracedValue(std::string* text) {
 // keys with strcasecmp, which in a Turkish locale does not match "Driver"
 // ('i' is not the lower case of 'I' there). The other keys are written in
 // the driver's own spelling for the same reason.
+//
+// unixODBC copies the name into a buffer of about a thousand bytes and
+// aborts the process on a longer one; no driver's name is longer than a
+// registry key's 255 characters.
 Status AppendDriver(const std::string& name, std::string* out) {
   if (name.find_first_of(std::string("};\0", 3)) != std::string::npos) {
     return Status::Error("the ODBC driver name holds '}', ';' or a NUL");
+  }
+  if (name.size() > kMaxDriverNameBytes) {
+    return Status::Error("the ODBC driver name \"" +
+                         TextForMessage(name, kShownValueChars) +
+                         "\" is too long");
   }
   if (!out->empty()) *out += ';';
   *out += "DRIVER={" + name + "}";
@@ -230,6 +247,8 @@ Status PassThrough(const std::vector<Pair>& pairs, OdbcConnectSpec* out) {
       out->is_sqlite ? ValueForm::kPlain : ValueForm::kBraced;
   std::string text;
   bool has_step_api = false;
+  bool has_no_creat = false;
+  bool has_timeout = false;
   for (const Pair& pair : pairs) {
     if (pair.lower == "provider") continue;
     if (pair.key.find_first_of("={}") != std::string::npos) {
@@ -243,6 +262,8 @@ Status PassThrough(const std::vector<Pair>& pairs, OdbcConnectSpec* out) {
                    : AppendPair(pair.key, value, form, &text);
     if (!s.ok()) return s;
     if (pair.lower == "stepapi") has_step_api = true;
+    if (pair.lower == "nocreat") has_no_creat = true;
+    if (pair.lower == "timeout") has_timeout = true;
     if (out->is_sqlite && pair.lower == "database") {
       out->sqlite_database = value;
     }
@@ -254,6 +275,14 @@ Status PassThrough(const std::vector<Pair>& pairs, OdbcConnectSpec* out) {
     // Without it the SQLite driver reads the whole result into memory
     // before handing out the first row.
     if (!has_step_api) text += ";StepAPI=1";
+    // Without it the driver creates a database file that does not exist,
+    // and the query then finds no tables.
+    if (!has_no_creat) text += ";NoCreat=1";
+    // SQLite's busy timeout: without it a database locked by another
+    // program keeps the run waiting as long as the lock is held.
+    if (!has_timeout) {
+      text += ";Timeout=" + std::to_string(kSqliteBusyTimeoutMs);
+    }
   } else {
     EndBracedValue(&text);
   }
@@ -304,7 +333,8 @@ Status ToSqlServer(const std::vector<Pair>& pairs,
     return Status::Error("the connection string names no OLE DB provider");
   }
   if (!IsSqlServerProvider(*provider)) {
-    return Status::Error("the OLE DB provider \"" + *provider +
+    return Status::Error("the OLE DB provider \"" +
+                         TextForMessage(*provider, kShownValueChars) +
                          "\" is not supported; only SQL Server's are");
   }
   const std::string* data_source = Find(

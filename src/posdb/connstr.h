@@ -11,6 +11,11 @@
 
 namespace terazi {
 
+// How long, in milliseconds, the SQLite driver waits for another program's
+// lock on the database each time it meets one. The driver may wait more than
+// once in a run; the run still ends within the product query's 30 s.
+constexpr int kSqliteBusyTimeoutMs = 5000;
+
 struct OdbcConnectSpec {
   std::string connection_string;  // ODBC, UTF-8
   int login_timeout_seconds = 15;

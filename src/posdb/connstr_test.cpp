@@ -229,19 +229,22 @@ TEST(ConnStrTest, PassesOdbcStringsThrough) {
     std::string database;
   } cases[] = {
       {kServer + "Driver=SQLite3;Database=/srv/pos/pos.db",
-       "DRIVER={SQLite3};Database=/srv/pos/pos.db;StepAPI=1", true,
-       "/srv/pos/pos.db"},
+       "DRIVER={SQLite3};Database=/srv/pos/pos.db;StepAPI=1;NoCreat=1;"
+       "Timeout=5000",
+       true, "/srv/pos/pos.db"},
       {"Driver={SQLite3};Database=/srv/pos data/pos.db",
-       "DRIVER={SQLite3};Database=/srv/pos data/pos.db;StepAPI=1", true,
-       "/srv/pos data/pos.db"},
+       "DRIVER={SQLite3};Database=/srv/pos data/pos.db;StepAPI=1;NoCreat=1;"
+       "Timeout=5000",
+       true, "/srv/pos data/pos.db"},
       {kServer + "Driver=/opt/odbc/libsqlite3odbc.so;"
-                 "DATABASE='/srv/it''s.db';stepapi=0",
+                 "DATABASE='/srv/it''s.db';stepapi=0;nocreat=0",
        "DRIVER={/opt/odbc/libsqlite3odbc.so};"
-       "DATABASE=/srv/it's.db;stepapi=0",
+       "DATABASE=/srv/it's.db;stepapi=0;nocreat=0;Timeout=5000",
        true, "/srv/it's.db"},
       {kServer + "Driver=SQLite3;Database={/srv/pos/pos.db};Timeout=2000",
-       "DRIVER={SQLite3};Database=/srv/pos/pos.db;Timeout=2000;StepAPI=1", true,
-       "/srv/pos/pos.db"},
+       "DRIVER={SQLite3};Database=/srv/pos/pos.db;Timeout=2000;StepAPI=1;"
+       "NoCreat=1",
+       true, "/srv/pos/pos.db"},
       {kServer + "DSN=posdsn;UID=u;PWD=\"a;b\"", "DSN=posdsn;UID=u;PWD={a;b};",
        false, ""},
       {kServer + "Driver=FreeTDS;Server=x;Port=1433;TDS_Version=7.4;"
@@ -296,6 +299,43 @@ TEST(ConnStrTest, RefusesWhatItCannotServeWithoutShowingTheString) {
         << s.message() << "\ninput: " << input;
     EXPECT_EQ(odbc.connection_string, "") << "input: " << input;
   }
+}
+
+// An unknown provider is named in the message, cut short and without the
+// control characters that would drive a terminal.
+TEST(ConnStrTest, UnknownProviderIsShownShortAndClean) {
+  struct Case {
+    std::string provider;
+    std::string shown;
+  } cases[] = {
+      {"MSOLAP", "MSOLAP"},
+      {"Jet\x1b[2J\x1b[31m", "Jet [2J [31m"},
+      {std::string(1 << 20, 'P'), std::string(59, 'P') + "\u2026"},
+  };
+  for (const Case& c : cases) {
+    OdbcConnectSpec odbc;
+    const Status s = TranslateConnectionString(
+        "Provider=" + c.provider + ";Data Source=srv", FreeTds(), &odbc);
+    EXPECT_EQ(s.message(), "the OLE DB provider \"" + c.shown +
+                               "\" is not supported; only SQL Server's are")
+        << "provider of " << c.provider.size() << " bytes";
+  }
+}
+
+// The driver manager would abort the process on a driver name of a
+// thousand bytes or more.
+TEST(ConnStrTest, OverlongDriverNameIsRefused) {
+  OdbcConnectSpec odbc;
+  EXPECT_TRUE(
+      TranslateConnectionString(
+          "Driver={" + std::string(255, 'D') + "};Server=x", FreeTds(), &odbc)
+          .ok());
+  const Status s = TranslateConnectionString(
+      "Driver={\x1b[31m" + std::string(1 << 20, 'D') + "};Server=x", FreeTds(),
+      &odbc);
+  EXPECT_EQ(s.message(), "the ODBC driver name \" [31m" + std::string(54, 'D') +
+                             "\u2026\" is too long");
+  EXPECT_EQ(odbc.connection_string, "");
 }
 
 }  // namespace

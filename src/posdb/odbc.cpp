@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_text.h"
 #include "platform/odbc_connect.h"
 #include "platform/unicode.h"
 
@@ -13,6 +14,9 @@ namespace {
 // More records than this are not read: a driver that keeps producing them
 // must not stall the error report.
 constexpr SQLSMALLINT kMaxDiagRecords = 32;
+
+// A driver's own messages are a line or two; more is not shown.
+constexpr size_t kMaxShownDiagChars = 400;
 
 SQLPOINTER IntegerAttribute(std::intptr_t value) {
   return reinterpret_cast<SQLPOINTER>(value);
@@ -44,8 +48,11 @@ Status OdbcStatus(SQLSMALLINT handle_type, SQLHANDLE handle) {
         length = static_cast<SQLSMALLINT>(message.size() - 1);
       }
       if (!text.empty()) text += "; ";
-      text +=
-          Utf16ToUtf8(std::u16string_view(AsChar16(message.data()), length));
+      // A driver manager's message may repeat a value of the connection
+      // string (a driver's name): cut and cleaned like every shown value.
+      text += TextForMessage(
+          Utf16ToU32(std::u16string_view(AsChar16(message.data()), length)),
+          kMaxShownDiagChars);
       text += " (SQLSTATE ";
       text += Utf16ToUtf8(std::u16string_view(AsChar16(state), 5));
       text += ", native " + std::to_string(native) + ")";

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file.h"
+#include "platform/small_file.h"
 #include "pugixml.hpp"
 
 namespace terazi {
@@ -139,35 +139,110 @@ pugi::xml_node NextInWalk(pugi::xml_node node, const pugi::xml_node& start) {
 }  // namespace
 
 std::string FindConnectionString(std::string_view xml_bytes) {
+  PosSettings settings;
+  FindConnectionString(xml_bytes, &settings);
+  return settings.connection_string;
+}
+
+void FindConnectionString(std::string_view xml_bytes, PosSettings* settings) {
+  settings->connection_string.clear();
+  settings->detail.clear();
+  settings->problem = SettingsProblem::kNone;
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(
       xml_bytes.data(), xml_bytes.size(), kParseOptions, pugi::encoding_auto);
-  if (!parsed || !IsWellFormedDocument(doc)) return "";
+  if (!parsed || !IsWellFormedDocument(doc)) {
+    settings->problem = SettingsProblem::kNotXml;
+    return;
+  }
 
   pugi::xml_node start;
+  bool declared = false;
   int index = 0;
   for (pugi::xml_node node : doc.children()) {
     if (IsTopLevelSpace(node)) continue;
+    if (index == 0) declared = node.type() == pugi::node_declaration;
     if (index++ == 1) {
       start = node;
       break;
     }
   }
-  if (!start) return "";
 
   // The last match in walk order wins, so only that one is read out.
   pugi::xml_node last_match;
   for (pugi::xml_node node = start; node; node = NextInWalk(node, start)) {
     if (IsMatch(node)) last_match = node;
   }
-  if (!last_match) return "";
-  return RemoveAll(RemoveAll(ContentOf(last_match), kStartTag), kEndTag);
+  if (!last_match) {
+    settings->problem = SettingsProblem::kNoConnectionString;
+    // Without a declaration the search begins after the root element, which
+    // is where a file written by hand most often goes wrong.
+    if (!declared) settings->detail = "XML bildirimi yok";
+    return;
+  }
+  settings->connection_string =
+      RemoveAll(RemoveAll(ContentOf(last_match), kStartTag), kEndTag);
 }
 
-std::string ReadPosSettings(const std::string& native_path) {
+PosSettings ReadPosSettings(const std::string& native_path) {
+  PosSettings settings;
   std::string bytes;
-  if (!ReadFileContents(native_path, &bytes).ok()) return "";
-  return FindConnectionString(bytes);
+  SmallFileProblem problem = SmallFileProblem::kNone;
+  const Status read =
+      ReadSmallFile(native_path, kMaxPosSettingsBytes, &bytes, &problem);
+  if (read.ok()) {
+    FindConnectionString(bytes, &settings);
+    return settings;
+  }
+  switch (problem) {
+    case SmallFileProblem::kMissing:
+      settings.problem = SettingsProblem::kMissing;
+      return settings;
+    case SmallFileProblem::kFolder:
+      settings.detail = "bir klasör";
+      break;
+    case SmallFileProblem::kNotRegular:
+      settings.detail = "düz bir dosya değil";
+      break;
+    case SmallFileProblem::kTooLarge:
+      settings.detail = std::to_string(kMaxPosSettingsBytes / (1024 * 1024)) +
+                        " MB'tan büyük";
+      break;
+    case SmallFileProblem::kNone:
+    case SmallFileProblem::kUnreadable:
+      // The system's own words ("Permission denied"), without the number.
+      settings.detail =
+          read.description().empty() ? read.message() : read.description();
+      break;
+  }
+  settings.problem = SettingsProblem::kUnreadable;
+  return settings;
+}
+
+std::string SettingsProblemMessage(const PosSettings& settings) {
+  std::string what;
+  switch (settings.problem) {
+    case SettingsProblem::kNone:
+      return "";
+    case SettingsProblem::kMissing:
+      what = "yok";
+      break;
+    case SettingsProblem::kUnreadable:
+      what = "okunamadı";
+      break;
+    case SettingsProblem::kNotXml:
+      what = "XML değil";
+      break;
+    case SettingsProblem::kNoConnectionString:
+      what = "ConnectionString yok";
+      break;
+    case SettingsProblem::kTooShort:
+      what = "ConnectionString çok kısa";
+      break;
+  }
+  if (!settings.detail.empty()) what += " (" + settings.detail + ")";
+  return std::string("Ayar dosyası ") + kPosSettingsPath + ": " + what +
+         ". Yerel veritabanı denendi.";
 }
 
 }  // namespace terazi

@@ -2,6 +2,7 @@
 #ifndef TERAZI_POSDB_SETTINGS_H_
 #define TERAZI_POSDB_SETTINGS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,29 @@ namespace terazi {
 // The POS settings file, an XML document despite its name:
 // "C:\LumPOS-Restaurant\Lumuser\LumSettings.txt".
 extern const char kPosSettingsPath[];
+
+// A settings file is a few kilobytes; a larger one is not read, so that what
+// stands at the path cannot fill the memory.
+constexpr size_t kMaxPosSettingsBytes = 2 * 1024 * 1024;
+
+// Why the settings gave no usable connection text, which means local mode.
+enum class SettingsProblem {
+  kNone,
+  kMissing,             // no file at the path
+  kUnreadable,          // not a regular file of at most a few MB, or unread
+  kNotXml,              // not a well-formed XML document
+  kNoConnectionString,  // no ConnectionString element where it is looked for
+  kTooShort,            // its text is too short to be a connection string
+};
+
+// What the settings file gave.
+struct PosSettings {
+  std::string connection_string;  // "" unless found (UTF-8)
+  SettingsProblem problem = SettingsProblem::kNone;
+  // Turkish words on the problem: why the file was unreadable ("bir
+  // klasör"), or for kNoConnectionString a hint ("XML bildirimi yok").
+  std::string detail;
+};
 
 // The connection text in an XML settings document given as the file's bytes
 // (UTF-8, or UTF-16 with its byte order mark, as the XML declaration says).
@@ -27,9 +51,21 @@ extern const char kPosSettingsPath[];
 // removed from the result, one pass each.
 std::string FindConnectionString(std::string_view xml_bytes);
 
-// Reads the settings file (a native path) and searches it. A missing or
-// unreadable file gives "".
-std::string ReadPosSettings(const std::string& native_path);
+// The same search, telling in `settings` the text found, or kNotXml or
+// kNoConnectionString with its hint. A text that is found is kNone, however
+// short.
+void FindConnectionString(std::string_view xml_bytes, PosSettings* settings);
+
+// Reads the settings file (a native path) and searches it. Only a regular
+// file of at most kMaxPosSettingsBytes is read; anything else at the path (a
+// folder, a FIFO, a device) is reported at once as kUnreadable, never waited
+// on.
+PosSettings ReadPosSettings(const std::string& native_path);
+
+// The Turkish line that tells the user why the local database was tried:
+// "Ayar dosyası C:\LumPOS-Restaurant\Lumuser\LumSettings.txt: yok. Yerel
+// veritabanı denendi." "" for kNone.
+std::string SettingsProblemMessage(const PosSettings& settings);
 
 }  // namespace terazi
 

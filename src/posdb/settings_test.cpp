@@ -259,9 +259,74 @@ TEST(SettingsTest, ReadPosSettingsReadsTheFile) {
                           "</S>",
                       false, true);
   }
-  EXPECT_EQ(ReadPosSettings(path), "Server=x");
+  PosSettings settings = ReadPosSettings(path);
+  EXPECT_EQ(settings.connection_string, "Server=x");
+  EXPECT_EQ(settings.problem, SettingsProblem::kNone);
   std::remove(path.c_str());
-  EXPECT_EQ(ReadPosSettings(path), "");
+  settings = ReadPosSettings(path);
+  EXPECT_EQ(settings.connection_string, "");
+  EXPECT_EQ(settings.problem, SettingsProblem::kMissing);
+}
+
+// Why a settings document gives no connection text, and the line that tells
+// the user.
+TEST(SettingsTest, ProblemsAreNamed) {
+  const std::string body =
+      "<Settings><ConnectionString>Server=x</ConnectionString></Settings>";
+  const std::string path =
+      "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\"
+      "LumSettings.txt: ";
+  struct {
+    const char* what;
+    std::string xml;
+    SettingsProblem problem;
+    std::string message;
+  } cases[] = {
+      {"found", kDecl + body, SettingsProblem::kNone, ""},
+      {"found, however short",
+       std::string(kDecl) + "<S><ConnectionString>a</ConnectionString></S>",
+       SettingsProblem::kNone, ""},
+      {"empty file", "", SettingsProblem::kNotXml, path + "XML değil. "},
+      {"binary", std::string("\x00\x01\xFF\xFEPK\x03\x04", 8),
+       SettingsProblem::kNotXml, path + "XML değil. "},
+      {"text", "Server=x;Database=POS", SettingsProblem::kNotXml,
+       path + "XML değil. "},
+      {"unclosed element", std::string(kDecl) + "<Settings>",
+       SettingsProblem::kNotXml, path + "XML değil. "},
+      {"no element",
+       std::string(kDecl) + "<Settings><Language>tr</Language>"
+                            "</Settings>",
+       SettingsProblem::kNoConnectionString, path + "ConnectionString yok. "},
+      {"empty element",
+       std::string(kDecl) + "<S><ConnectionString></ConnectionString></S>",
+       SettingsProblem::kNoConnectionString, path + "ConnectionString yok. "},
+      {"no declaration", body, SettingsProblem::kNoConnectionString,
+       path + "ConnectionString yok (XML bildirimi yok). "},
+  };
+  for (const auto& c : cases) {
+    PosSettings settings;
+    FindConnectionString(c.xml, &settings);
+    EXPECT_EQ(settings.problem, c.problem) << c.what;
+    EXPECT_EQ(settings.connection_string, c.problem == SettingsProblem::kNone
+                                              ? FindConnectionString(c.xml)
+                                              : "")
+        << c.what;
+    const std::string expected =
+        c.message.empty() ? "" : c.message + "Yerel veritabanı denendi.";
+    EXPECT_EQ(SettingsProblemMessage(settings), expected) << c.what;
+  }
+  PosSettings settings;
+  settings.problem = SettingsProblem::kTooShort;
+  EXPECT_EQ(SettingsProblemMessage(settings),
+            path + "ConnectionString çok kısa. Yerel veritabanı denendi.");
+  settings.problem = SettingsProblem::kUnreadable;
+  settings.detail = "bir klasör";
+  EXPECT_EQ(SettingsProblemMessage(settings),
+            path + "okunamadı (bir klasör). Yerel veritabanı denendi.");
+  settings.problem = SettingsProblem::kMissing;
+  settings.detail.clear();
+  EXPECT_EQ(SettingsProblemMessage(settings),
+            path + "yok. Yerel veritabanı denendi.");
 }
 
 }  // namespace

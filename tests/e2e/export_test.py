@@ -15,6 +15,7 @@ import os
 import resource
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -101,6 +102,65 @@ INSERT INTO MenuItemPrices VALUES (1, 1, 45.5);
 """
 SECOND_SCALE = scale_line("305 ", "Mercimek Çorbası", "00004550") + CRLF
 SECOND_PLU = plu_line("Mercimek Çorbası", "305 ", "4550") + CRLF
+
+# The completion message's list of rows left out of a file, after an empty
+# line.
+MAIN_LEFT_OUT = ("\n\n2 ürün terazi dosyalarına yazılamadı:\n"
+                 "Su (barkod \"0007\"): fiyat yok\n"
+                 "Tost (barkod \"1 23\"): barkod sayı değil")
+
+# The files and the list that the rows of left_out.sql give.
+LEFT_OUT_SCALE = b"".join([
+    CRLF,  # null price
+    CRLF,  # text price
+    CRLF,  # letters in the barcode
+    CRLF,  # full-width digits in the barcode
+    scale_line("5   ", "Kuzu Tandır", "99999999"),  # 999,999.99 fits
+    CRLF,  # 1,000,000.00 would be cut to 100,000.00
+    CRLF,  # -12.50 would be cut to -1.25
+    CRLF,  # 10,000,000.00
+    CRLF,  # -1,234,567.89
+    CRLF,
+    CRLF,
+    scale_line("12  ", "Poğaça", "00001250"),
+    CRLF,
+    CRLF,
+    CRLF,
+])
+LEFT_OUT_PLU = b"".join([
+    CRLF,
+    CRLF,
+    CRLF,
+    CRLF,
+    plu_line("Kuzu Tandır", "5   ", "99999999"),
+    plu_line("Kuzu Tandır Ziyafet", "6   ", "100000000"),
+    plu_line("İade", "7   ", "-1250"),
+    CRLF,  # 10,000,000.00 would be cut to 1,000,000.00
+    CRLF,  # -1,234,567.89 would be cut to -123,456.78
+    CRLF,
+    CRLF,
+    plu_line("Poğaça", "12  ", "1250"),
+    CRLF,
+    CRLF,
+    CRLF,
+])
+LEFT_OUT_LIST = "\n".join([
+    "",
+    "",
+    "12 ürün terazi dosyalarına yazılamadı:",
+    "Çay (barkod \"0001\"): fiyat yok",
+    "Ayran (barkod \"0002\"): fiyat sayı değil",
+    "Tost (barkod \"12A4\"): barkod sayı değil",
+    "Su (barkod \"１２３４\"): barkod sayı değil",
+    "Kuzu Tandır Ziyafet (barkod \"0006\"): fiyat terazi alanına sığmıyor "
+    "(yalnız TERAZI.txt dosyasında eksik)",
+    "İade (barkod \"0007\"): fiyat eksi (yalnız TERAZI.txt dosyasında eksik)",
+    "Düğün Menüsü (barkod \"0008\"): fiyat terazi alanına sığmıyor",
+    "Büyük İade (barkod \"0009\"): fiyat eksi",
+    "Simit (barkod \"0010\"): fiyat yok",
+    "Boyoz (barkod \"0011\"): fiyat yok",
+    "ve 2 ürün daha.",
+])
 
 # The new file that stands for each output while it is written.
 TEMPORARY = {SCALE_FILE: SCALE_FILE + ".terazi-aktar.tmp",
@@ -218,9 +278,11 @@ class ExportTest(unittest.TestCase):
             self.assertNotIn(secret, result.stdout + result.stderr, result)
         return result
 
-    def assert_completed(self, result):
+    def assert_completed(self, result, left_out=""):
+        """Exit 0 and the completion message, byte for byte; `left_out` is
+        what follows it when rows were left out of a file."""
         self.assertEqual(result.returncode, 0, result)
-        self.assertEqual(result.stdout, COMPLETION + "\n", result)
+        self.assertEqual(result.stdout, COMPLETION + left_out + "\n", result)
         self.assertEqual(len(COMPLETION), 97)
         self.assertEqual(result.stderr, "", result)
 
@@ -242,7 +304,7 @@ class ExportTest(unittest.TestCase):
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
         result = self.run_program()
-        self.assert_completed(result)
+        self.assert_completed(result, MAIN_LEFT_OUT)
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         # On Linux the PLU list's name is its UTF-8 bytes.
         self.assertIn("PLU L\u0130STE.txp".encode("utf-8"),
@@ -264,12 +326,24 @@ class ExportTest(unittest.TestCase):
     def test_second_run_replaces_both_files(self):
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
-        self.assert_completed(self.run_program())
+        self.assert_completed(self.run_program(), MAIN_LEFT_OUT)
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         self.sqlite_settings(self.make_database("schema.sql", SECOND_RUN_SQL,
                                                 name="second.db"))
         self.assert_completed(self.run_program())
         self.assert_files(SECOND_SCALE, SECOND_PLU)
+
+    def test_rows_left_out_are_listed(self):
+        # Null and text prices, a barcode with letters or full-width digits,
+        # prices at and past the edges of both price fields: a line whose
+        # price would be cut is left out of its file, and every row missing
+        # from a file is told after the completion message.
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                "left_out.sql"))
+        self.write_old_files()
+        result = self.run_program()
+        self.assert_completed(result, LEFT_OUT_LIST)
+        self.assert_files(LEFT_OUT_SCALE, LEFT_OUT_PLU)
 
     def test_missing_folder(self):
         self.sqlite_settings(self.make_database("schema.sql",
@@ -292,8 +366,10 @@ class ExportTest(unittest.TestCase):
         os.mkdir(os.path.join(self.aktar, SCALE_FILE))
         result = self.run_program()
         self.assert_failed(result, WRITE_FAILED + "C:\\aktar\\TERAZI.txt: ")
-        self.assertEqual(result.stderr.splitlines()[1:],
-                         [WRITTEN + "C:\\aktar\\PLU LİSTE.txp"], result)
+        # The PLU list was written, and misses rows: they are told too.
+        self.assertEqual(result.stderr.split("\n")[1:],
+                         [WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
+                         MAIN_LEFT_OUT[1:].split("\n") + [""], result)
         self.assertEqual(self.read_file(PLU_FILE), MAIN_PLU)
         self.assertTrue(os.path.isdir(os.path.join(self.aktar, SCALE_FILE)))
         self.assertEqual(len(os.listdir(self.aktar)), 2, "no temporary file")
@@ -311,6 +387,37 @@ class ExportTest(unittest.TestCase):
         self.assertNotIn(database, result.stderr)
         self.assert_files(OLD_SCALE, OLD_PLU)
 
+    def test_missing_database_is_not_created(self):
+        database = os.path.join(self.root, "Şube Ödemiş", "yok.db")
+        os.makedirs(os.path.dirname(database))
+        self.sqlite_settings(database)
+        self.write_old_files()
+        result = self.run_program()
+        self.assert_failed(result, CONNECT_FAILED + "\n")
+        self.assertEqual(result.stderr.split("\n")[1],
+                         "Veritabanı dosyası yok: " + database, result)
+        self.assertFalse(os.path.exists(database), "no database is created")
+        self.assert_files(OLD_SCALE, OLD_PLU)
+
+    def test_locked_database_ends_within_the_query_timeout(self):
+        # Another program holds the database in an exclusive transaction for
+        # longer than the run may wait.
+        database = self.make_database("schema.sql", "main_paths.sql")
+        self.sqlite_settings(database)
+        self.write_old_files()
+        holder = sqlite3.connect(database, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN EXCLUSIVE")
+        result = self.run_program()
+        holder.execute("ROLLBACK")
+        self.assertEqual(result.returncode, 1, result)
+        self.assertTrue(result.stderr.startswith(CONNECT_FAILED + "\n") or
+                        result.stderr.startswith(QUERY_FAILED + "\n"), result)
+        self.assertIn("database is locked", result.stderr)
+        self.assert_files(OLD_SCALE, OLD_PLU)
+        self.assertLess(result.seconds, 30, result)
+        print("locked database: gave up after %.1f s" % result.seconds)
+
     def test_local_mode_fails_quickly_through_freetds(self):
         # No settings file, and one whose text is too short: local mode,
         # whose SQL Server on localhost does not answer here.
@@ -322,13 +429,89 @@ class ExportTest(unittest.TestCase):
                 result = self.run_program()
                 self.assert_failed(result, CONNECT_FAILED + "\n")
                 self.assertIn("FreeTDS", result.stderr)
-                for part in ("LumPOS", "Lum POS.mdf", "SSPI", "Trusted"):
+                for part in ("Lum POS.mdf", "SSPI", "Trusted"):
                     self.assertNotIn(part, result.stderr)
                 self.assert_files(OLD_SCALE, OLD_PLU)
                 # Well inside the 15 s login timeout: a refused port fails
                 # at once instead of waiting.
                 self.assertLess(result.seconds, 10, result)
                 print("local mode failed after %.3f s" % result.seconds)
+
+    def test_settings_problems_are_named(self):
+        # Each way the settings file can fail to give a connection string:
+        # local mode is tried (and fails here, no SQL Server answers on
+        # localhost), and the message names the file and what was wrong
+        # with it, at once.
+        xml = ('<?xml version="1.0" encoding="utf-8"?>\r\n<Settings>'
+               "<Language>tr</Language>%s</Settings>\r\n")
+        element = "<ConnectionString>Data Source=pos;Initial Catalog=POS" \
+                  "</ConnectionString>"
+
+        def folder():
+            os.mkdir(self.settings)
+
+        def fifo():
+            os.mkfifo(self.settings)
+
+        def dev_zero():
+            os.symlink("/dev/zero", self.settings)
+
+        def raw(data):
+            return lambda: self.write_settings(raw=data)
+
+        def unreadable():
+            self.write_settings(raw=(xml % element).encode())
+            os.chmod(self.settings, 0)
+
+        # Small elements, more than the few megabytes a settings file may
+        # have: read, they would take many times that in memory.
+        big = (xml % ("<a/>" * 800000 + element)).encode()
+        cases = [
+            ("missing", lambda: None, None, "yok"),
+            ("a folder", folder, None, "okunamadı (bir klasör)"),
+            ("a FIFO", fifo, None, "okunamadı (düz bir dosya değil)"),
+            ("a link to /dev/zero", dev_zero, None,
+             "okunamadı (düz bir dosya değil)"),
+            ("too large", raw(big), None, "okunamadı (2 MB'tan büyük)"),
+            ("unreadable", unreadable, 65534, "okunamadı (Permission denied)"),
+            ("binary", raw(bytes(range(256)) * 4), None, "XML değil"),
+            ("empty", raw(b""), None, "XML değil"),
+            ("no declaration",
+             raw(("<Settings>%s</Settings>" % element).encode()), None,
+             "ConnectionString yok (XML bildirimi yok)"),
+            ("no element", raw((xml % "").encode()), None,
+             "ConnectionString yok"),
+            ("too short", raw((xml % "<ConnectionString>ab"
+                                     "</ConnectionString>").encode()), None,
+             "ConnectionString çok kısa"),
+        ]
+        for name, make, user, what in cases:
+            with self.subTest(name):
+                if os.path.lexists(self.settings):
+                    if os.path.isdir(self.settings) and \
+                            not os.path.islink(self.settings):
+                        os.rmdir(self.settings)
+                    else:
+                        os.remove(self.settings)
+                make()
+                self.write_old_files()
+                wrapper = ()
+                if user is not None:
+                    # The test's folders opened up for that user.
+                    os.chmod(self.root, 0o755)
+                    wrapper = ("setpriv", "--reuid=%d" % user,
+                               "--regid=%d" % user, "--clear-groups")
+                result = self.run_program(wrapper=wrapper)
+                self.assert_failed(result, CONNECT_FAILED + "\n")
+                lines = result.stderr.split("\n")
+                self.assertEqual(
+                    lines[1],
+                    "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\"
+                    "LumSettings.txt: %s. Yerel veritabanı denendi." % what,
+                    result)
+                self.assertIn("FreeTDS", lines[2], result)
+                self.assert_files(OLD_SCALE, OLD_PLU)
+                self.assertLess(result.seconds, 10, result)
 
     def test_unreachable_server_hides_the_password(self):
         self.write_settings("Data Source=127.0.0.1,1;Initial Catalog=POS;"
@@ -337,6 +520,36 @@ class ExportTest(unittest.TestCase):
         result = self.run_program()
         self.assert_failed(result, CONNECT_FAILED + "\n")
         self.assert_files(OLD_SCALE, OLD_PLU)
+
+    def test_values_echoed_from_settings_are_short_and_clean(self):
+        # A megabyte of Provider, or a driver name, with terminal escape
+        # codes in it: the message shows a little of it, made harmless.
+        escapes = "\x1b[2J\x1b[31m\x07\x9b31m"
+        shown = " [2J [31m  31m"
+        cases = [
+            ("provider", "Provider=SQL%s%s;Data Source=pos" %
+             (escapes, "P" * (1 << 20))),
+            # unixODBC repeats a driver name it cannot load (a longer one
+            # than this it would not survive: such a name is refused).
+            ("driver", "Driver={Yok%s%s};Server=pos" % (escapes, "D" * 200)),
+            ("long driver", "Driver={Yok%s%s};Server=pos" %
+             (escapes, "D" * (1 << 20))),
+        ]
+        for name, text in cases:
+            with self.subTest(name):
+                self.write_settings(raw=(
+                    "<?xml version=\"1.0\"?><S><ConnectionString>%s"
+                    "</ConnectionString></S>" % text).encode("utf-8"))
+                self.write_old_files()
+                result = self.run_program()
+                self.assert_failed(result, CONNECT_FAILED + "\n")
+                self.assertLess(len(result.stderr), 1000, result)
+                for c in result.stderr:
+                    self.assertTrue(c == "\n" or not (
+                        ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F), result)
+                self.assertIn(("SQL" if name == "provider" else "Yok") +
+                              shown, result.stderr)
+                self.assert_files(OLD_SCALE, OLD_PLU)
 
     def test_argument_gives_usage_and_touches_nothing(self):
         self.sqlite_settings(self.make_database("schema.sql",
@@ -468,7 +681,7 @@ class ExportTest(unittest.TestCase):
                     with open(victim, "wb") as f:
                         f.write(b"precious " + name.encode())
                     plant(os.path.join(self.aktar, name), victim)
-                self.assert_completed(self.run_program())
+                self.assert_completed(self.run_program(), MAIN_LEFT_OUT)
                 self.assert_files(MAIN_SCALE, MAIN_PLU)
                 for name in seen:
                     with open(os.path.join(victims, name), "rb") as f:
@@ -598,7 +811,7 @@ class ExportTest(unittest.TestCase):
         for path in (os.path.join(self.aktar, SCALE_FILE), named,
                      os.path.join(self.aktar, PLU_FILE)):
             own(path)
-        self.assert_completed(self.run_program(wrapper=wrapper))
+        self.assert_completed(self.run_program(wrapper=wrapper), MAIN_LEFT_OUT)
         scale_path = os.path.join(self.aktar, SCALE_FILE)
         self.assertEqual(self.read_file(SCALE_FILE), MAIN_SCALE)
         self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o600)
@@ -621,10 +834,12 @@ class ExportTest(unittest.TestCase):
             with self.subTest(who=" ".join(who) or "the user running ctest"):
                 result = self.run_program(wrapper=who)
                 self.assert_failed(result, WRITE_FAILED)
+                # The PLU list that was written misses rows: they follow.
                 self.assertEqual(result.stderr.splitlines(), [
                     WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "
                     "Permission denied (errno 13)",
-                    WRITTEN + "C:\\aktar\\PLU LİSTE.txp"], result)
+                    WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
+                    MAIN_LEFT_OUT[1:].split("\n"), result)
                 self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)
                 self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o444)
                 with open(named, "rb") as f:

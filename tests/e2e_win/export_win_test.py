@@ -7,14 +7,16 @@ Wine's odbc32 hands its ODBC calls to the host's unixODBC, so it reads an
 SQLite POS database through the host's SQLite3 driver; the database path in
 the settings file is therefore a Unix path. Its message box comes up on the
 virtual display, where xdotool finds it by its title and presses Enter, as a
-user would; its text comes from Wine's msgbox trace. Both output files are
-compared byte for byte (Windows-1254, CR LF).
+user would; its text comes from Wine's msgbox trace (which cuts a long text),
+or whole from box_reader.exe, which also tells by the colours on screen which
+icon the box shows. Both output files are compared byte for byte
+(Windows-1254, CR LF).
 
 Needs what scripts/test-windows sets up: DISPLAY (Xvfb), WINEPREFIX (a
 throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
-Usage: export_win_test.py --program PATH [unittest arguments]
+Usage: export_win_test.py --program PATH --box-reader PATH [unittest args]
        export_win_test.py --list   (the test ids, one a line)
 """
 
@@ -33,6 +35,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import export_test as fixtures  # noqa: E402  (the Linux tests' fixtures)
 
 PROGRAM = None
+BOX_READER = None
 TITLE = "Terazi Aktarım"
 BOX_TIMEOUT = 60
 
@@ -84,15 +87,18 @@ def wait_until(condition, seconds):
 
 
 class Run:
-    def __init__(self, returncode, boxes, seconds, other_windows):
+    def __init__(self, returncode, boxes, seconds, other_windows, read):
         self.returncode = returncode
         self.boxes = boxes
         self.seconds = seconds
         self.other_windows = other_windows
+        # (icon, text) of each box as box_reader.exe saw it, when asked.
+        self.read = read
 
     def __repr__(self):
-        return "exit %d after %.2f s, boxes %r, other windows %r" % (
-            self.returncode, self.seconds, self.boxes, self.other_windows)
+        return "exit %d after %.2f s, boxes %r, other windows %r, read %r" % (
+            self.returncode, self.seconds, self.boxes, self.other_windows,
+            self.read)
 
 
 class ExportWinTest(unittest.TestCase):
@@ -107,6 +113,7 @@ class ExportWinTest(unittest.TestCase):
         cls.program_dir = os.path.join(cls.drive_c, "terazi")
         os.makedirs(cls.program_dir, exist_ok=True)
         shutil.copy(PROGRAM, os.path.join(cls.program_dir, "terazi-aktar.exe"))
+        shutil.copy(BOX_READER, os.path.join(cls.program_dir, "box_reader.exe"))
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="terazi-e2e-win-")
@@ -167,10 +174,12 @@ class ExportWinTest(unittest.TestCase):
 
     # Running -------------------------------------------------------------
 
-    def run_program(self, *args):
+    def run_program(self, *args, read_boxes=False):
         """Starts the program through the shell and presses Enter on each of
-        its message boxes; returns once the process has ended."""
-        return self.serve_boxes(*self.start_program(*args))
+        its message boxes; returns once the process has ended. With
+        `read_boxes` each box is first read whole by box_reader.exe."""
+        return self.serve_boxes(*self.start_program(*args),
+                                read_boxes=read_boxes)
 
     def start_program(self, *args):
         """The shell's process that starts the program, and when it began."""
@@ -184,12 +193,14 @@ class ExportWinTest(unittest.TestCase):
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return proc, start
 
-    def serve_boxes(self, proc, start, others=()):
+    def serve_boxes(self, proc, start, others=(), read_boxes=False):
         """Presses Enter on each message box until `proc` and the processes
-        `others` (already started) have ended; returns each one's run."""
+        `others` (already started) have ended; returns its run, or with
+        `others` the run of each."""
         procs = [proc] + list(others)
         pressed = set()
         other_windows = set()
+        read = []
         deadline = start + BOX_TIMEOUT
         while (any(p.poll() is None for p in procs) and
                time.monotonic() < deadline):
@@ -198,14 +209,13 @@ class ExportWinTest(unittest.TestCase):
                 time.sleep(0.05)
                 continue
             box = boxes[0]
-            # The program's own window is never shown, only its box. (With
-            # two programs, one's box may show before its title does.)
-            if not others:
-                other_windows.update(
-                    set(visible_program_windows()) - set(boxes))
+            # The program's own window is never shown, only its box.
+            other_windows.update(set(visible_program_windows()) - set(boxes))
             # Enter once the box has the keyboard, as for a user; again if it
             # was pressed too early.
             wait_until(lambda: focused_window() == box, 2)
+            if read_boxes and box not in pressed:
+                read.append(self.read_box())
             subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"],
                            check=True)
             pressed.add(box)
@@ -216,15 +226,35 @@ class ExportWinTest(unittest.TestCase):
                 p.kill()
             trace = p.communicate()[0].decode("utf-8", "replace")
             runs.append(Run(p.returncode, box_texts(trace),
-                            time.monotonic() - start, sorted(other_windows)))
-        # With two programs, Enter may reach the other box first and Wine may
-        # give a later box the id of an earlier one: each program's own
-        # message, from its trace, shows what it said.
-        if not others:
-            self.assertEqual(len(pressed), len(runs[0].boxes), runs)
-        self.assertEqual(sorted(other_windows), [], runs)
+                            time.monotonic() - start, sorted(other_windows),
+                            read))
         print("%r" % runs)
-        return runs if others else runs[0]
+        if others:
+            # Enter may reach the other program's box first, and Wine may
+            # give a later box the id of an earlier one: each program's own
+            # message, from its trace, shows what it said.
+            return runs
+        run = runs[0]
+        # Wine's trace leaves out a box whose text is long; the reader
+        # sees every box.
+        self.assertEqual(len(pressed), len(read if read_boxes else run.boxes),
+                         run)
+        self.assertEqual(run.other_windows, [], run)
+        return run
+
+    def read_box(self):
+        """(icon, text) of the box on screen, read by another process."""
+        # The box is drawn once it has the keyboard; its icon a moment later.
+        time.sleep(0.5)
+        env = dict(os.environ)
+        env["WINEDEBUG"] = "-all"
+        proc = subprocess.run(
+            ["wine", "C:\\terazi\\box_reader.exe"], env=env,
+            cwd=self.program_dir, stdin=subprocess.DEVNULL,
+            capture_output=True, timeout=60)
+        out = proc.stdout.decode("utf-8", "replace")
+        first, _, text = out.partition("\n")
+        return first.replace("icon: ", ""), text
 
     # Tests ---------------------------------------------------------------
 
@@ -234,8 +264,32 @@ class ExportWinTest(unittest.TestCase):
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         run = self.run_program()
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes, [fixtures.COMPLETION], run)
+        self.assertEqual(run.boxes,
+                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+
+    def test_rows_left_out_are_listed(self):
+        # The box of a run that left rows out: the completion message, the
+        # list, and the warning icon.
+        self.write_settings(self.make_database("schema.sql", "left_out.sql"))
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read,
+                         [("warning",
+                           fixtures.COMPLETION + fixtures.LEFT_OUT_LIST)], run)
+        self.assert_files(fixtures.LEFT_OUT_SCALE, fixtures.LEFT_OUT_PLU)
+
+    def test_box_icons(self):
+        # What box_reader.exe tells apart: no icon on the plain completion
+        # message, the error icon on a failure.
+        self.write_settings(self.make_database("schema.sql"))
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        shutil.rmtree(self.aktar)
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(len(run.read), 1, run)
+        self.assertEqual(run.read[0][0], "error", run)
+        self.assertEqual(run.read[0][1], run.boxes[0], run)
 
     def test_no_rows(self):
         self.write_settings(self.make_database("schema.sql"))
@@ -270,7 +324,8 @@ class ExportWinTest(unittest.TestCase):
             self.write_file(name, b"leftover" * 1000)
         run = self.run_program()
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes, [fixtures.COMPLETION], run)
+        self.assertEqual(run.boxes,
+                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Wine shows a file without write permission as read-only.
@@ -279,11 +334,16 @@ class ExportWinTest(unittest.TestCase):
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         os.chmod(scale, 0o444)
         self.addCleanup(os.chmod, scale, 0o644)
-        run = self.run_program()
+        # The text is too long for Wine's trace: read from the screen.
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 1, run)
-        self.assertEqual(len(run.boxes), 1, run)
-        lines = run.boxes[0].split("\n")
-        self.assertEqual(len(lines), 2, run)
+        self.assertEqual(len(run.read), 1, run)
+        self.assertEqual(run.read[0][0], "error", run)
+        lines = run.read[0][1].split("\n")
+        # Two lines, then the rows missing from the PLU list that was
+        # written.
+        self.assertEqual(lines[2:], fixtures.MAIN_LEFT_OUT[1:].split("\n"),
+                         run)
         self.assertTrue(lines[0].startswith(
             fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
         self.assertIn("(error 5)", lines[0])  # ERROR_ACCESS_DENIED
@@ -346,17 +406,19 @@ def print_cases():
 
 
 def main():
-    global PROGRAM
+    global PROGRAM, BOX_READER
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--program")
+    parser.add_argument("--box-reader")
     parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
     if args.list:
         print_cases()
         return
-    if args.program is None:
-        parser.error("--program is required")
+    if args.program is None or args.box_reader is None:
+        parser.error("--program and --box-reader are required")
     PROGRAM = os.path.abspath(args.program)
+    BOX_READER = os.path.abspath(args.box_reader)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -1,0 +1,52 @@
+// The rows of an export run that are missing from a file: their lines could
+// not be built, so an empty line stands in their place.
+#ifndef TERAZI_EXPORT_LEFT_OUT_H_
+#define TERAZI_EXPORT_LEFT_OUT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/records.h"
+#include "posdb/product_row.h"
+
+namespace terazi {
+
+// The plain Turkish words for why a line failed; the price fields of the two
+// files differ, so kPriceTooLong names the file's field. "" for kNone.
+const char* ScaleFaultText(LineFault fault);
+const char* ListFaultText(LineFault fault);
+
+// Counts the left-out rows and keeps the first kListed of them, so that its
+// memory stays the same however many rows fail.
+class LeftOutRows {
+ public:
+  static constexpr size_t kListed = 10;
+
+  // Notes a row whose line failed in at least one file (a fault other than
+  // kNone); a row that failed in neither is ignored.
+  void Add(const ProductRow& row, LineFault scale, LineFault list);
+
+  uint64_t count() const { return count_; }
+
+  // The Turkish list told after the completion message, no line end at its
+  // end: how many rows were left out, the first kListed as name, barcode
+  // and reason (and the one file missing it when the other has it), then
+  // how many more. "" when no row was left out.
+  std::string Report() const;
+
+ private:
+  struct Entry {
+    std::string name;     // as shown in the message
+    std::string barcode;  // as shown in the message
+    LineFault scale;
+    LineFault list;
+  };
+  uint64_t count_ = 0;
+  std::vector<Entry> listed_;
+};
+
+}  // namespace terazi
+
+#endif  // TERAZI_EXPORT_LEFT_OUT_H_

@@ -1,0 +1,100 @@
+#include "export/left_out.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/unicode.h"
+
+namespace terazi {
+namespace {
+
+ProductRow Row(const char* barcode, const char* name) {
+  ProductRow row;
+  row.barcode = {false, Utf8ToU32(barcode)};
+  row.name.null = name == nullptr;
+  if (name != nullptr) row.name.text = Utf8ToU32(name);
+  return row;
+}
+
+TEST(LeftOutRowsTest, NothingLeftOutGivesNoReport) {
+  LeftOutRows rows;
+  EXPECT_EQ(rows.Report(), "");
+  rows.Add(Row("0001", "Çay"), LineFault::kNone, LineFault::kNone);
+  EXPECT_EQ(rows.count(), 0u);
+  EXPECT_EQ(rows.Report(), "");
+}
+
+// One row at a time: how its name, barcode and faults read in the list.
+TEST(LeftOutRowsTest, OneRow) {
+  const std::string long_name(50, 'A');
+  struct Case {
+    const char* barcode;
+    const char* name;
+    LineFault scale;
+    LineFault list;
+    std::string line;
+  } cases[] = {
+      {"0001", "Çay", LineFault::kNoPrice, LineFault::kNoPrice,
+       "Çay (barkod \"0001\"): fiyat yok"},
+      {"0002", "Su", LineFault::kPriceNotNumber, LineFault::kPriceNotNumber,
+       "Su (barkod \"0002\"): fiyat sayı değil"},
+      {"12A4", "Tost", LineFault::kBarcodeNotNumber,
+       LineFault::kBarcodeNotNumber,
+       "Tost (barkod \"12A4\"): barkod sayı değil"},
+      {"0003", "Et", LineFault::kPriceTooLong, LineFault::kNone,
+       "Et (barkod \"0003\"): fiyat terazi alanına sığmıyor (yalnız "
+       "TERAZI.txt dosyasında eksik)"},
+      {"0003", "Et", LineFault::kPriceTooLong, LineFault::kPriceTooLong,
+       "Et (barkod \"0003\"): fiyat terazi alanına sığmıyor"},
+      {"0004", "İade", LineFault::kPriceNegative, LineFault::kNone,
+       "İade (barkod \"0004\"): fiyat eksi (yalnız TERAZI.txt dosyasında "
+       "eksik)"},
+      {"0004", "İade", LineFault::kPriceNegative, LineFault::kPriceTooLong,
+       "İade (barkod \"0004\"): fiyat eksi"},
+      {"0005", "Et", LineFault::kNone, LineFault::kPriceTooLong,
+       "Et (barkod \"0005\"): fiyat liste alanına sığmıyor (yalnız PLU "
+       "LİSTE.txp dosyasında eksik)"},
+      {"0006", nullptr, LineFault::kNoPrice, LineFault::kNoPrice,
+       "(adsız) (barkod \"0006\"): fiyat yok"},
+      {"0007", "", LineFault::kNoPrice, LineFault::kNoPrice,
+       "(adsız) (barkod \"0007\"): fiyat yok"},
+      // Control characters would break the message's lines or drive a
+      // terminal; a long name is cut.
+      {"1\t\n4", "Su\r\nŞişe\x1b[31m", LineFault::kBarcodeNotNumber,
+       LineFault::kBarcodeNotNumber,
+       "Su  Şişe [31m (barkod \"1  4\"): barkod sayı değil"},
+      {"0008", long_name.c_str(), LineFault::kNoPrice, LineFault::kNoPrice,
+       std::string(39, 'A') + "… (barkod \"0008\"): fiyat yok"},
+  };
+  for (const Case& c : cases) {
+    LeftOutRows rows;
+    rows.Add(Row(c.barcode, c.name), c.scale, c.list);
+    EXPECT_EQ(rows.count(), 1u) << c.line;
+    EXPECT_EQ(rows.Report(),
+              "1 ürün terazi dosyalarına yazılamadı:\n" + c.line);
+  }
+}
+
+TEST(LeftOutRowsTest, ListsTheFirstTenAndCountsTheRest) {
+  for (int n : {10, 11, 2500}) {
+    LeftOutRows rows;
+    std::string expected =
+        std::to_string(n) + " ürün terazi dosyalarına yazılamadı:";
+    for (int i = 0; i < n; ++i) {
+      const std::string barcode = std::to_string(1000 + i % 9000);
+      const std::string name = "Ürün " + std::to_string(i);
+      rows.Add(Row(barcode.c_str(), name.c_str()), LineFault::kNoPrice,
+               LineFault::kNoPrice);
+      if (i < 10) {
+        expected += "\n" + name + " (barkod \"" + barcode + "\"): fiyat yok";
+      }
+    }
+    if (n > 10) expected += "\nve " + std::to_string(n - 10) + " ürün daha.";
+    EXPECT_EQ(rows.count(), static_cast<uint64_t>(n));
+    EXPECT_EQ(rows.Report(), expected) << n << " rows";
+  }
+}
+
+}  // namespace
+}  // namespace terazi

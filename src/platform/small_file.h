@@ -1,0 +1,36 @@
+// Reading a small file that another program keeps, such as a settings file,
+// without trusting what stands at its path.
+#ifndef TERAZI_PLATFORM_SMALL_FILE_H_
+#define TERAZI_PLATFORM_SMALL_FILE_H_
+
+#include <cstddef>
+#include <string>
+
+#include "platform/status.h"
+
+namespace terazi {
+
+// What stood in the way of reading a small file.
+enum class SmallFileProblem {
+  kNone,
+  kMissing,     // nothing at the path (or a folder on the way is missing)
+  kFolder,      // a folder
+  kNotRegular,  // a FIFO, a device, a socket: nothing to read whole
+  kTooLarge,    // more than the bytes asked for
+  kUnreadable,  // the system refused (the Status says why)
+};
+
+// Reads the whole file at `native_path` (links followed) when it is a
+// regular file of at most `max_bytes` bytes. Never waits: a FIFO or a device
+// at the path is reported at once, without being read. On failure `bytes` is
+// empty, `*problem` says why and the Status carries the system's reason.
+Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
+                     std::string* bytes, SmallFileProblem* problem);
+
+// Whether anything (file, folder, ...) stands at `native_path`; false also
+// when the system cannot tell.
+bool PathExists(const std::string& native_path);
+
+}  // namespace terazi
+
+#endif  // TERAZI_PLATFORM_SMALL_FILE_H_

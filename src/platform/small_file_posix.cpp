@@ -1,0 +1,78 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/small_file.h"
+
+namespace terazi {
+
+Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
+                     std::string* bytes, SmallFileProblem* problem) {
+  bytes->clear();
+  // Without O_NONBLOCK opening a FIFO waits for a writer, for ever.
+  const int fd =
+      ::open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    *problem = err == ENOENT || err == ENOTDIR ? SmallFileProblem::kMissing
+                                               : SmallFileProblem::kUnreadable;
+    return ErrnoStatus("", err);
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *problem = SmallFileProblem::kUnreadable;
+    return ErrnoStatus("", errno);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *problem = SmallFileProblem::kFolder;
+    return Status::Error("a folder");
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *problem = SmallFileProblem::kNotRegular;
+    return Status::Error("not a regular file");
+  }
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+    *problem = SmallFileProblem::kTooLarge;
+    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  // The file may grow while it is read: one byte more than allowed is
+  // enough to know.
+  bytes->resize(max_bytes + 1);
+  size_t got = 0;
+  while (got < bytes->size()) {
+    const ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      bytes->clear();
+      *problem = SmallFileProblem::kUnreadable;
+      return ErrnoStatus("", err);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > max_bytes) {
+    bytes->clear();
+    *problem = SmallFileProblem::kTooLarge;
+    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  bytes->resize(got);
+  bytes->shrink_to_fit();
+  *problem = SmallFileProblem::kNone;
+  return Status();
+}
+
+bool PathExists(const std::string& native_path) {
+  struct stat st;
+  return ::stat(native_path.c_str(), &st) == 0;
+}
+
+}  // namespace terazi

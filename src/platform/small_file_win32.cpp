@@ -1,0 +1,84 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/small_file.h"
+#include "platform/win32_error.h"
+#include "wide_text.h"
+
+namespace terazi {
+
+Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
+                     std::string* bytes, SmallFileProblem* problem) {
+  bytes->clear();
+  const std::wstring path = WideFromUtf8(native_path);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *problem = SmallFileProblem::kFolder;
+    return Status::Error("a folder");
+  }
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    *problem = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND
+                   ? SmallFileProblem::kMissing
+                   : SmallFileProblem::kUnreadable;
+    return Win32Status("", err);
+  }
+  struct Closer {
+    HANDLE h;
+    ~Closer() { CloseHandle(h); }
+  } closer{h};
+
+  // A pipe or a device (a console, a port) is nothing to read whole.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    *problem = SmallFileProblem::kNotRegular;
+    return Status::Error("not a regular file");
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(h, &size)) {
+    *problem = SmallFileProblem::kUnreadable;
+    return LastErrorStatus("");
+  }
+  if (static_cast<unsigned long long>(size.QuadPart) > max_bytes) {
+    *problem = SmallFileProblem::kTooLarge;
+    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  // The file may grow while it is read: one byte more than allowed is
+  // enough to know.
+  bytes->resize(max_bytes + 1);
+  size_t got = 0;
+  while (got < bytes->size()) {
+    const size_t left = bytes->size() - got;
+    const DWORD chunk =
+        left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
+    DWORD n = 0;
+    if (!ReadFile(h, &(*bytes)[got], chunk, &n, nullptr)) {
+      const DWORD err = GetLastError();
+      bytes->clear();
+      *problem = SmallFileProblem::kUnreadable;
+      return Win32Status("", err);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  if (got > max_bytes) {
+    bytes->clear();
+    *problem = SmallFileProblem::kTooLarge;
+    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  bytes->resize(got);
+  bytes->shrink_to_fit();
+  *problem = SmallFileProblem::kNone;
+  return Status();
+}
+
+bool PathExists(const std::string& native_path) {
+  return GetFileAttributesW(WideFromUtf8(native_path).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace terazi

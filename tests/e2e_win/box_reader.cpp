@@ -1,0 +1,75 @@
+// Reads the program's message box from another process, as what a user sees
+// of it: prints "icon: warning", "icon: error" or "icon: none" (by the
+// colours on screen where the box shows its icon), then the box's text,
+// UTF-8. Exit status 1 when no box is found.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The box's icon control: its id in Windows' and in Wine's box template.
+constexpr int kIconIds[] = {20, 0x440};
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return "";
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                    static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                      &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+// The warning icon is a yellow triangle, the error icon a red disc: the
+// colour that most of the icon's coloured pixels have tells them apart.
+const char* IconKind(HWND box) {
+  HWND icon = nullptr;
+  for (int id : kIconIds) {
+    icon = GetDlgItem(box, id);
+    if (icon != nullptr) break;
+  }
+  if (icon == nullptr || !IsWindowVisible(icon)) return "none";
+  RECT r;
+  if (!GetWindowRect(icon, &r)) return "none";
+  HDC screen = GetDC(nullptr);
+  int yellow = 0, red = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      const COLORREF c = GetPixel(screen, x, y);
+      if (c == CLR_INVALID) continue;
+      const int cr = GetRValue(c), cg = GetGValue(c), cb = GetBValue(c);
+      if (cr > 180 && cg > 150 && cb < 120) {
+        ++yellow;
+      } else if (cr > 150 && cg < 100 && cb < 100) {
+        ++red;
+      }
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  if (yellow == 0 && red == 0) return "none";
+  return yellow > red ? "warning" : "error";
+}
+
+}  // namespace
+
+int main() {
+  const HWND box = FindWindowW(L"#32770", L"Terazi Aktar\u0131m");
+  if (box == nullptr) {
+    std::fputs("no box\n", stderr);
+    return 1;
+  }
+  std::wstring text(65536, L'\0');
+  const UINT n =
+      GetDlgItemTextW(box, 0xFFFF, &text[0], static_cast<int>(text.size()));
+  text.resize(n);
+  _setmode(_fileno(stdout), _O_BINARY);  // "\n" stays one byte
+  const std::string out =
+      std::string("icon: ") + IconKind(box) + "\n" + Utf8(text);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
