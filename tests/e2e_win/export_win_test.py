@@ -24,6 +24,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -373,6 +374,60 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(second_run.boxes, [fixtures.BUSY], second_run)
         self.assertEqual(first_run.returncode, 0, first_run)
         self.assertEqual(first_run.boxes, [fixtures.COMPLETION], first_run)
+        self.assertEqual(sorted(os.listdir(self.aktar)),
+                         sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
+        self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
+                            fixtures.OLD_PLU)
+
+    def program_pids(self):
+        """The Linux processes that run this prefix's terazi-aktar.exe."""
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    cmdline = f.read()
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    environ = f.read().split(b"\0")
+            except OSError:
+                continue
+            prefix = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
+            # Wine gives the process the Windows program as its argv[0].
+            argv0 = cmdline.split(b"\0")[0]
+            if (argv0.lower().endswith(b"\\terazi-aktar.exe") and
+                    prefix in environ and int(entry) != os.getpid()):
+                pids.append(int(entry))
+        return pids
+
+    def test_killed_run_then_a_normal_run(self):
+        self.write_settings(fixtures.ExportTest.large_database(
+            self, fixtures.ExportTest.LARGE_ROWS))
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        first, _ = self.start_program()
+        temp = os.path.join(self.aktar,
+                            fixtures.TEMPORARY[fixtures.PLU_FILE])
+        wait_until(lambda: os.path.exists(temp) or first.poll() is not None,
+                   BOX_TIMEOUT)
+        self.assertTrue(os.path.exists(temp), "the run never wrote")
+        # Ended at once, as by a power cut: its lock is abandoned.
+        pids = self.program_pids()
+        self.assertTrue(pids, "the program's process is not found")
+        for pid in pids:
+            os.kill(pid, signal.SIGKILL)
+        first.communicate(timeout=60)
+        self.assertEqual(self.read_file(fixtures.SCALE_FILE),
+                         fixtures.OLD_SCALE)
+        self.assertEqual(self.read_file(fixtures.PLU_FILE), fixtures.OLD_PLU)
+        left = set(os.listdir(self.aktar)) - {fixtures.SCALE_FILE,
+                                              fixtures.PLU_FILE}
+        self.assertTrue(left <= set(fixtures.TEMPORARY.values()), left)
+        print("left after the kill: %s" % sorted(left))
+        run = self.run_program()
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(len(run.boxes), 1, run)
+        self.assertTrue(run.boxes[0].startswith(fixtures.COMPLETION), run)
         self.assertEqual(sorted(os.listdir(self.aktar)),
                          sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
         self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
