@@ -52,7 +52,7 @@ const std::vector<ProductRow>& Rows() {
 
 void BM_BuildScaleLine(benchmark::State& state) {
   const auto& rows = Rows();
-  std::u32string out;
+  std::string out;
   size_t i = 0;
   for (auto _ : state) {
     out.clear();
@@ -65,7 +65,7 @@ BENCHMARK(BM_BuildScaleLine);
 
 void BM_BuildPluListLine(benchmark::State& state) {
   const auto& rows = Rows();
-  std::u32string out;
+  std::string out;
   size_t i = 0;
   for (auto _ : state) {
     out.clear();
@@ -90,23 +90,14 @@ void BM_PriceInHundredths(benchmark::State& state) {
 }
 BENCHMARK(BM_PriceInHundredths);
 
-// One row's two lines (56 + about 70 characters) into the code page.
+// One row's name into the code page, as each of its two lines takes it.
 void BM_AppendAnsi(benchmark::State& state) {
   const auto& rows = Rows();
-  std::vector<std::u32string> lines;
-  for (const ProductRow& row : rows) {
-    std::u32string line;
-    BuildScaleLine(row, &line);
-    line += U"\r\n";
-    BuildPluListLine(row, &line);
-    line += U"\r\n";
-    lines.push_back(line);
-  }
   std::string out;
   size_t i = 0;
   for (auto _ : state) {
     out.clear();
-    AppendAnsi(lines[i++ % lines.size()], &out);
+    AppendAnsi(rows[i++ % rows.size()].name.text, &out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations());
@@ -114,13 +105,12 @@ void BM_AppendAnsi(benchmark::State& state) {
 BENCHMARK(BM_AppendAnsi);
 
 // The whole per-row work of the export after the fetch: both lines with their
-// line ends into the two buffers, then the buffers into the code page, as the
-// run does for `range(0)` rows at a time.
+// line ends, in the code page, into the two buffers, as the run does for
+// `range(0)` rows at a time.
 void BM_ExportRows(benchmark::State& state) {
   const auto& rows = Rows();
   const size_t n = static_cast<size_t>(state.range(0));
-  std::u32string scale, list;
-  std::string scale_bytes, list_bytes;
+  std::string scale, list;
   LeftOutRows left_out;
   for (auto _ : state) {
     scale.clear();
@@ -128,19 +118,15 @@ void BM_ExportRows(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i) {
       const ProductRow& row = rows[i % rows.size()];
       const LineFault scale_fault = BuildScaleLine(row, &scale);
-      scale += U"\r\n";
+      scale += "\r\n";
       const LineFault list_fault = BuildPluListLine(row, &list);
-      list += U"\r\n";
+      list += "\r\n";
       if (scale_fault != LineFault::kNone || list_fault != LineFault::kNone) {
         left_out.Add(row, scale_fault, list_fault);
       }
     }
-    scale_bytes.clear();
-    list_bytes.clear();
-    AppendAnsi(scale, &scale_bytes);
-    AppendAnsi(list, &list_bytes);
-    benchmark::DoNotOptimize(scale_bytes.data());
-    benchmark::DoNotOptimize(list_bytes.data());
+    benchmark::DoNotOptimize(scale.data());
+    benchmark::DoNotOptimize(list.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

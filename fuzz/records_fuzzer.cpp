@@ -74,13 +74,16 @@ bool ExpectedPlu(const TextValue& barcode, std::u32string* plu) {
   return true;
 }
 
-// The first `width` characters of the name, control characters as spaces.
+// The first `width` characters of the name, control characters as spaces,
+// as the code page gives them back.
 std::u32string NamePart(const TextValue& name, size_t width) {
   std::u32string s = name.null ? U"" : name.text.substr(0, width);
   for (char32_t& c : s) {
     if (c < 0x20 || c == 0x7F) c = U' ';
   }
-  return s;
+  std::string bytes;
+  AppendAnsi(s, &bytes);
+  return DecodeAnsi(bytes);
 }
 
 std::u32string Ascii(std::string_view s) { return Utf8ToU32(s); }
@@ -147,9 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     row.price = std::string(parts[2]);
   }
 
-  const std::u32string prefix = U"ä";
-  std::u32string scale = prefix;
-  std::u32string list = prefix;
+  const std::string prefix = "\xE4";  // "ä"
+  std::string scale = prefix;
+  std::string list = prefix;
   const LineFault scale_fault = BuildScaleLine(row, &scale);
   const LineFault list_fault = BuildPluListLine(row, &list);
   Check(scale.compare(0, prefix.size(), prefix) == 0 &&
@@ -216,8 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(simple == hundredths, "PriceInHundredths agrees on plain prices");
   }
 
-  const std::u32string s = scale.substr(prefix.size());
-  const std::u32string l = list.substr(prefix.size());
+  const std::u32string s = DecodeAnsi(scale.substr(prefix.size()));
+  const std::u32string l = DecodeAnsi(list.substr(prefix.size()));
   if (scale_fault == LineFault::kNone) {
     Check(s.size() == 56, "the scale line has 56 characters");
     std::u32string name21 = NamePart(row.name, 21);

@@ -7,7 +7,6 @@
 #include "export/left_out.h"
 #include "export/pipeline.h"
 #include "export/records.h"
-#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/status.h"
 #include "platform/ui.h"
@@ -99,11 +98,10 @@ Status FillBatch(ProductQuery* query, RowBatch* batch, bool* last) {
 // Appends the lines of a row whose barcode is exactly 4 characters long to
 // each output still being written; other rows have no lines. A line that
 // cannot be built leaves its line end alone, as an empty line in its place,
-// and its row is noted in `left_out`. `lines` and `bytes` are scratch space
-// kept between rows.
+// and its row is noted in `left_out`. `lines` is scratch space kept between
+// rows.
 void WriteRow(const ProductRow& row, Output (&outputs)[2],
-              std::u32string (&lines)[2], std::string* bytes,
-              LeftOutRows* left_out) {
+              std::string (&lines)[2], LeftOutRows* left_out) {
   if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
   lines[0].clear();
   lines[1].clear();
@@ -115,10 +113,8 @@ void WriteRow(const ProductRow& row, Output (&outputs)[2],
   for (int file = 0; file < 2; ++file) {
     Output& output = outputs[file];
     if (!output.status.ok()) continue;
-    bytes->clear();
-    AppendAnsi(lines[file], bytes);
-    *bytes += kLineEnd;
-    output.status = output.file.Append(*bytes);
+    lines[file] += kLineEnd;
+    output.status = output.file.Append(lines[file]);
   }
 }
 
@@ -129,8 +125,7 @@ void WriteRow(const ProductRow& row, Output (&outputs)[2],
 Status WalkRows(ProductQuery* query, Output (&outputs)[2],
                 LeftOutRows* left_out) {
   std::vector<RowBatch> batches(kBatches);
-  std::u32string lines[2];
-  std::string bytes;
+  std::string lines[2];
   return Pipeline(kBatches).Run(
       [&](size_t slot, bool* last) {
         return FillBatch(query, &batches[slot], last);
@@ -138,7 +133,7 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2],
       [&](size_t slot) {
         const RowBatch& batch = batches[slot];
         for (size_t i = 0; i < batch.count; ++i) {
-          WriteRow(batch.rows[i], outputs, lines, &bytes, left_out);
+          WriteRow(batch.rows[i], outputs, lines, left_out);
         }
         return Status();
       });

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "export/decimal.h"
+#include "platform/codepage.h"
 
 namespace terazi {
 
@@ -11,15 +12,14 @@ namespace {
 
 // The field table of records.h adds up to its stated sizes.
 constexpr std::size_t kScaleLineSum =
-    std::char_traits<char32_t>::length(kScaleLinePrefix) + kPluWidth +
-    std::char_traits<char32_t>::length(kScalePluGap) + kScaleNameWidth +
-    kPluWidth + kScalePriceWidth +
-    std::char_traits<char32_t>::length(kScaleLineSuffix);
+    std::char_traits<char>::length(kScaleLinePrefix) + kPluWidth +
+    std::char_traits<char>::length(kScalePluGap) + kScaleNameWidth + kPluWidth +
+    kScalePriceWidth + std::char_traits<char>::length(kScaleLineSuffix);
 static_assert(kScaleLineSum == kScaleLineWidth, "scale line columns");
 
-constexpr std::size_t Tabs(const char32_t* text) {
+constexpr std::size_t Tabs(const char* text) {
   std::size_t n = 0;
-  for (; *text != U'\0'; ++text) n += *text == U'\t';
+  for (; *text != '\0'; ++text) n += *text == '\t';
   return n;
 }
 static_assert(Tabs(kPluListHead) + Tabs(kPluListBeforePlu) +
@@ -32,7 +32,7 @@ static_assert(Tabs(kPluListHead) + Tabs(kPluListBeforePlu) +
 // spaces, then ASCII digits, then spaces (at least one digit) is a number
 // here; anything else, a barcode of any other length included, has no PLU
 // code and fails the line.
-bool PluCode(const TextValue& barcode, char32_t plu[kPluWidth]) {
+bool PluCode(const TextValue& barcode, char plu[kPluWidth]) {
   const std::u32string& b = barcode.text;
   if (barcode.null || b.size() != kPluWidth) return false;
   size_t i = 0;
@@ -46,29 +46,27 @@ bool PluCode(const TextValue& barcode, char32_t plu[kPluWidth]) {
   size_t k = digits_begin;
   while (k < digits_end && b[k] == U'0') ++k;
   size_t n = 0;
-  for (; k < digits_end; ++k) plu[n++] = b[k];
-  for (; n < kPluWidth; ++n) plu[n] = U' ';
+  for (; k < digits_end; ++k) plu[n++] = static_cast<char>(b[k]);
+  for (; n < kPluWidth; ++n) plu[n] = ' ';
   return true;
 }
 
 // Appends the first `width` characters of the name (none for a null name),
 // filled with spaces to `width` when `fill` is set. A control character
 // would shift the PLU list's tab-separated fields or split a record across
-// lines, so each one is written as a space.
+// lines, so each one is written as a space; the code page keeps ASCII as it
+// is and gives no other character a byte below 0x80 but '?', so they are
+// found among the bytes.
 void AppendName(const TextValue& name, size_t width, bool fill,
-                std::u32string* out) {
+                std::string* out) {
   const size_t n = name.null ? 0 : std::min(name.text.size(), width);
   const size_t start = out->size();
-  out->append(name.text, 0, n);
-  for (size_t k = start; k < start + n; ++k) {
-    char32_t& c = (*out)[k];
-    if (c < 0x20 || c == 0x7F) c = U' ';
+  AppendAnsi(std::u32string_view(name.text).substr(0, n), out);
+  for (size_t k = start; k < out->size(); ++k) {
+    char& c = (*out)[k];
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
-  if (fill) out->append(width - n, U' ');
-}
-
-void AppendAscii(std::string_view text, std::u32string* out) {
-  for (char c : text) out->push_back(static_cast<unsigned char>(c));
+  if (fill) out->append(width - n, ' ');
 }
 
 // The price in hundredths as digits, "-" first when negative; the fault
@@ -90,9 +88,9 @@ LineFault ScalePriceFault(std::string_view hundredths) {
   return LineFault::kNone;
 }
 
-void AppendScalePrice(std::string_view hundredths, std::u32string* out) {
-  out->append(kScalePriceWidth - hundredths.size(), U'0');
-  AppendAscii(hundredths, out);
+void AppendScalePrice(std::string_view hundredths, std::string* out) {
+  out->append(kScalePriceWidth - hundredths.size(), '0');
+  out->append(hundredths);
 }
 
 // Whether the price fits the PLU list's picture "#" uncut: 9 characters,
@@ -103,22 +101,22 @@ LineFault ListPriceFault(std::string_view hundredths) {
 }
 
 // The picture "#": nothing at all for zero.
-void AppendListPrice(std::string_view hundredths, std::u32string* out) {
-  if (hundredths != "0") AppendAscii(hundredths, out);
+void AppendListPrice(std::string_view hundredths, std::string* out) {
+  if (hundredths != "0") out->append(hundredths);
 }
 
 }  // namespace
 
 // Every check comes before the first character is appended, so a failed
 // line leaves `out` as it was.
-LineFault BuildScaleLine(const ProductRow& row, std::u32string* out) {
-  char32_t plu[kPluWidth];
+LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
+  char plu[kPluWidth];
   if (!PluCode(row.barcode, plu)) return LineFault::kBarcodeNotNumber;
   std::string hundredths;  // a price's few digits stay in the inline buffer
   LineFault fault = Hundredths(row, &hundredths);
   if (fault == LineFault::kNone) fault = ScalePriceFault(hundredths);
   if (fault != LineFault::kNone) return fault;
-  const std::u32string_view plu_code(plu, kPluWidth);
+  const std::string_view plu_code(plu, kPluWidth);
   out->append(kScaleLinePrefix);
   out->append(plu_code);
   out->append(kScalePluGap);
@@ -129,8 +127,8 @@ LineFault BuildScaleLine(const ProductRow& row, std::u32string* out) {
   return LineFault::kNone;
 }
 
-LineFault BuildPluListLine(const ProductRow& row, std::u32string* out) {
-  char32_t plu[kPluWidth];
+LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
+  char plu[kPluWidth];
   if (!PluCode(row.barcode, plu)) return LineFault::kBarcodeNotNumber;
   std::string hundredths;
   LineFault fault = Hundredths(row, &hundredths);

@@ -32,11 +32,11 @@ constexpr std::size_t kPluWidth = 4;
 //
 // The constant fields are the values the scale's program expects in every
 // line; they are written exactly as given, whatever the item.
-constexpr char32_t kScaleLinePrefix[] = U"270";
-constexpr char32_t kScalePluGap[] = U"    ";
+constexpr char kScaleLinePrefix[] = "270";
+constexpr char kScalePluGap[] = "    ";
 constexpr std::size_t kScaleNameWidth = 21;
 constexpr std::size_t kScalePriceWidth = 8;
-constexpr char32_t kScaleLineSuffix[] = U"010000100004";
+constexpr char kScaleLineSuffix[] = "010000100004";
 constexpr std::size_t kScaleLineWidth = 56;
 
 // PLU list line (PLU LİSTE.txp): 21 fields with one tab between neighbours,
@@ -65,13 +65,13 @@ constexpr std::size_t kScaleLineWidth = 56;
 //
 // Each constant below holds its fields with the tabs around them, so that a
 // line is the constants and the three values in turn.
-constexpr char32_t kPluListHead[] = U"0\t";
+constexpr char kPluListHead[] = "0\t";
 constexpr std::size_t kListNameWidth = 25;
-constexpr char32_t kPluListBeforePlu[] = U"\t0\t";
-constexpr char32_t kPluListBeforePrice[] = U"\t7\t";
+constexpr char kPluListBeforePlu[] = "\t0\t";
+constexpr char kPluListBeforePrice[] = "\t7\t";
 constexpr std::size_t kListPriceWidth = 9;
-constexpr char32_t kPluListTail[] =
-    U"\t4\t27\t 0.000\t14\t0\t 0.000\t5\t0\t0\t0\t0\t0\t0\t\t0";
+constexpr char kPluListTail[] =
+    "\t4\t27\t 0.000\t14\t0\t 0.000\t5\t0\t0\t0\t0\t0\t0\t\t0";
 constexpr std::size_t kPluListFieldCount = 21;
 
 // Why a row's line could not be built. A line is never written with a
@@ -86,17 +86,21 @@ enum class LineFault {
   kPriceTooLong,      // the price's digits do not fit the line's price field
 };
 
+// Both builders append their line as it goes into the file: in the ANSI
+// code page, one byte per character (AppendAnsi), so that only the name is
+// ever converted.
+
 // Appends the row's scale line (56 characters, no line end) to `out` and
 // returns kNone; returns the fault and appends nothing when the line cannot
 // be built. Its price field takes 0 to 999,999.99 (eight digits of
 // hundredths).
-LineFault BuildScaleLine(const ProductRow& row, std::u32string* out);
+LineFault BuildScaleLine(const ProductRow& row, std::string* out);
 
 // Appends the row's PLU list line (21 tab-separated fields, no line end) to
 // `out` and returns kNone; returns the fault and appends nothing when the
 // line cannot be built. Its price field takes what is written in 9
 // characters: -999,999.99 to 9,999,999.99.
-LineFault BuildPluListLine(const ProductRow& row, std::u32string* out);
+LineFault BuildPluListLine(const ProductRow& row, std::string* out);
 
 }  // namespace terazi
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/unicode.h"
 
 namespace terazi {
@@ -47,11 +48,12 @@ const char* FaultName(LineFault fault) {
   return "?";
 }
 
-// The builders' lines in UTF-8, or "(failed: <fault>)". A builder appends to
-// what is already there, and on failure leaves it untouched.
+// The builders' lines (code page bytes) in UTF-8, or "(failed: <fault>)". A
+// builder appends to what is already there, and on failure leaves it
+// untouched.
 std::string ScaleLine(const ProductRow& row) {
-  const std::u32string before = U"before";
-  std::u32string out = before;
+  const std::string before = "before\xFE";
+  std::string out = before;
   const LineFault fault = BuildScaleLine(row, &out);
   EXPECT_EQ(out.compare(0, before.size(), before), 0) << Describe(row);
   if (fault != LineFault::kNone) {
@@ -59,19 +61,19 @@ std::string ScaleLine(const ProductRow& row) {
     return std::string("(failed: ") + FaultName(fault) + ")";
   }
   EXPECT_EQ(out.size() - before.size(), 56u) << Describe(row);
-  return U32ToUtf8(out.substr(before.size()));
+  return U32ToUtf8(DecodeAnsi(out.substr(before.size())));
 }
 
 std::string PluListLine(const ProductRow& row) {
-  const std::u32string before = U"before";
-  std::u32string out = before;
+  const std::string before = "before\xFE";
+  std::string out = before;
   const LineFault fault = BuildPluListLine(row, &out);
   EXPECT_EQ(out.compare(0, before.size(), before), 0) << Describe(row);
   if (fault != LineFault::kNone) {
     EXPECT_EQ(out, before) << Describe(row);
     return std::string("(failed: ") + FaultName(fault) + ")";
   }
-  return U32ToUtf8(out.substr(before.size()));
+  return U32ToUtf8(DecodeAnsi(out.substr(before.size())));
 }
 
 std::string ExpectedScaleLine(const std::string& plu,
@@ -144,11 +146,12 @@ TEST(RecordsTest, Fields) {
       {"   0", "Ayran", "1", "    ", "Ayran                ", "00000100",
        "Ayran", "100"},
       // Names: letter case, edge blanks and Turkish letters stay; an astral
-      // character counts as one; control characters become spaces.
+      // character counts as one, and the code page has it as one '?';
+      // control characters become spaces.
       {"0020", "  çiğ KÖFTE ", "1", "20  ", "  çiğ KÖFTE          ", "00000100",
        "  çiğ KÖFTE ", "100"},
       {"0021", "ĞÜŞİÖÇğüşıöç🍕ĞÜŞİÖÇğüşıöçX", "1", "21  ",
-       "ĞÜŞİÖÇğüşıöç🍕ĞÜŞİÖÇğü", "00000100", "ĞÜŞİÖÇğüşıöç🍕ĞÜŞİÖÇğüşıöç", "100"},
+       "ĞÜŞİÖÇğüşıöç?ĞÜŞİÖÇğü", "00000100", "ĞÜŞİÖÇğüşıöç?ĞÜŞİÖÇğüşıöç", "100"},
       {"0022", "Su\tŞişe", "1", "22  ", "Su Şişe              ", "00000100",
        "Su Şişe", "100"},
       {"0023", "Su\r\nŞişe\x7F", "1", "23  ", "Su  Şişe             ",
