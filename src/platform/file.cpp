@@ -52,7 +52,8 @@ Status FileReplacement::Open(const std::string& native_path) {
   target_ = native_path;
   buffered_ = 0;
   prepared_ = false;
-  ResolveTarget();
+  error_ = ResolveTarget();
+  if (!error_.ok()) return error_;
   temporary_ = TemporaryPathFor(target_);
 
   const std::string folder = FolderOf(target_);

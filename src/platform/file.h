@@ -79,8 +79,8 @@ class FileReplacement {
 
  private:
   // The platform's parts (file_posix.cpp, file_win32.cpp).
-  // Follows a symlinked target_ to the file it names.
-  void ResolveTarget();
+  // Follows a symlinked target_ to the file it names; fails on a loop.
+  Status ResolveTarget();
   // Refuses a read-only target, removes a leftover at temporary_ and
   // creates the new file there exclusively.
   Status CreateTemporary();

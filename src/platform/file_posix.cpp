@@ -79,16 +79,18 @@ std::string NativePath(const std::string& windows_path) {
   return base + rest;
 }
 
-void FileReplacement::ResolveTarget() {
-  // As many links as the system itself follows; past them, or where one
-  // cannot be read, the path stays as it is and the creation reports why.
+Status FileReplacement::ResolveTarget() {
+  // As many links as the system itself follows; a link that cannot be read
+  // leaves the path as it is, for the creation to report why.
   for (int hop = 0; hop < 40; ++hop) {
     char link[PATH_MAX];
     const ssize_t n = ::readlink(target_.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return;
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return Status();
     const std::string named(link, static_cast<size_t>(n));
     target_ = named[0] == '/' ? named : FolderOf(target_) + "/" + named;
   }
+  // A loop of links: replacing the last one would break the user's link.
+  return ErrnoStatus("", ELOOP);
 }
 
 std::string FileReplacement::FolderOf(const std::string& path) {

@@ -211,6 +211,18 @@ TEST(FileReplacementPosixTest, SymlinkedTargetKeepsItsLink) {
   }
 }
 
+TEST(FileReplacementPosixTest, LoopOfLinksFailsAndStays) {
+  ScratchDir dir;
+  ASSERT_EQ(::symlink("b", dir.Path("TERAZI.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("TERAZI.txt", dir.Path("b").c_str()), 0);
+  const Status s = ReplaceFileContents(dir.Path("TERAZI.txt"), "new\r\n");
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.code(), ELOOP) << s.message();
+  EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("TERAZI.txt"))));
+  EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("b"))));
+  EXPECT_EQ(dir.EntryCount(), 2);
+}
+
 TEST(FileReplacementPosixTest, AnotherProcesssReplacementIsLeftAlone) {
   // Another process holds the folder (its lock, its new file being written):
   // Open fails at once and touches neither file.

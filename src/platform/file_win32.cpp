@@ -55,7 +55,7 @@ bool RunningUnderWine() {
 
 std::string NativePath(const std::string& windows_path) { return windows_path; }
 
-void FileReplacement::ResolveTarget() {}
+Status FileReplacement::ResolveTarget() { return Status(); }
 
 std::string FileReplacement::FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
