@@ -11,4 +11,11 @@ if(NOT WIN32)
                      --program $<TARGET_FILE:terazi-aktar> ${test})
     set_tests_properties(e2e.${case} PROPERTIES LABELS e2e TIMEOUT 120)
   endforeach()
+  # These run a 200,000-row export six to nine times; under the sanitizers
+  # on a loaded machine that took 75 s.
+  foreach(case killed_at_any_point_then_a_normal_run full_disk)
+    if(TEST e2e.${case})
+      set_tests_properties(e2e.${case} PROPERTIES TIMEOUT 300)
+    endif()
+  endforeach()
 endif()
