@@ -25,6 +25,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tds_server  # pylint: disable=wrong-import-position
+import case_list  # pylint: disable=wrong-import-position
 
 QUERY = (
     "SELECT dbo.MenuItemPrices.MenuItemPortionId, dbo.MenuItemPrices.Price, "
@@ -505,23 +506,8 @@ class WineServerModeTest(ServerModeTestBase):
                          QUERY.encode("utf-16-le"))
 
 
-def print_cases():
-    """Prints the id of every test of this file, one a line
-    (Class.test_name): CTest registers one test for each when it configures,
-    so a new test method is never left out."""
-    def ids(suite):
-        for item in suite:
-            if isinstance(item, unittest.TestSuite):
-                yield from ids(item)
-            else:
-                yield item.id().split(".", 1)[1]
-    loader = unittest.defaultTestLoader
-    for case in ids(loader.loadTestsFromModule(sys.modules[__name__])):
-        print(case)
-
-
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
-        print_cases()
+        case_list.print_cases(sys.modules[__name__])
     else:
         unittest.main()

@@ -27,6 +27,14 @@ enum class SmallFileProblem {
 Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
                      std::string* bytes, SmallFileProblem* problem);
 
+// The parts of ReadSmallFile that both systems share (small_file.cpp).
+// The failure for a file of more than `max_bytes` bytes.
+Status SmallFileTooLarge(size_t max_bytes, SmallFileProblem* problem);
+// Ends a read of `got` bytes into `bytes`, which holds room for one byte more
+// than allowed: a file that grew past `max_bytes` while it was read fails.
+Status FinishSmallFileRead(size_t got, size_t max_bytes, std::string* bytes,
+                           SmallFileProblem* problem);
+
 // Whether anything (file, folder, ...) stands at `native_path`; false also
 // when the system cannot tell.
 bool PathExists(const std::string& native_path);

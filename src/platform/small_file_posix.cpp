@@ -40,8 +40,7 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     return Status::Error("not a regular file");
   }
   if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
-    *problem = SmallFileProblem::kTooLarge;
-    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
+    return SmallFileTooLarge(max_bytes, problem);
   }
   // The file may grow while it is read: one byte more than allowed is
   // enough to know.
@@ -59,15 +58,7 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  if (got > max_bytes) {
-    bytes->clear();
-    *problem = SmallFileProblem::kTooLarge;
-    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
-  }
-  bytes->resize(got);
-  bytes->shrink_to_fit();
-  *problem = SmallFileProblem::kNone;
-  return Status();
+  return FinishSmallFileRead(got, max_bytes, bytes, problem);
 }
 
 bool PathExists(const std::string& native_path) {

@@ -44,8 +44,7 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     return LastErrorStatus("");
   }
   if (static_cast<unsigned long long>(size.QuadPart) > max_bytes) {
-    *problem = SmallFileProblem::kTooLarge;
-    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
+    return SmallFileTooLarge(max_bytes, problem);
   }
   // The file may grow while it is read: one byte more than allowed is
   // enough to know.
@@ -65,15 +64,7 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     if (n == 0) break;
     got += n;
   }
-  if (got > max_bytes) {
-    bytes->clear();
-    *problem = SmallFileProblem::kTooLarge;
-    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
-  }
-  bytes->resize(got);
-  bytes->shrink_to_fit();
-  *problem = SmallFileProblem::kNone;
-  return Status();
+  return FinishSmallFileRead(got, max_bytes, bytes, problem);
 }
 
 bool PathExists(const std::string& native_path) {

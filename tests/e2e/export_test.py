@@ -23,6 +23,9 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+import case_list  # noqa: E402  (the --list answer shared by the scripts)
+
 MAKE_POS_DB = os.path.join(HERE, "..", "..", "bench", "make_pos_db.py")
 PROGRAM = None
 
@@ -847,21 +850,6 @@ class ExportTest(unittest.TestCase):
                 self.assert_only_ours()
 
 
-def print_cases():
-    """Prints the id of every test of this file, one a line
-    (Class.test_name): CTest registers one test for each when it configures,
-    so a new test method is never left out."""
-    def ids(suite):
-        for item in suite:
-            if isinstance(item, unittest.TestSuite):
-                yield from ids(item)
-            else:
-                yield item.id().split(".", 1)[1]
-    loader = unittest.defaultTestLoader
-    for case in ids(loader.loadTestsFromModule(sys.modules[__name__])):
-        print(case)
-
-
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(add_help=False)
@@ -869,7 +857,7 @@ def main():
     parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
     if args.list:
-        print_cases()
+        case_list.print_cases(sys.modules[__name__])
         return
     if args.program is None:
         parser.error("--program is required")

@@ -34,6 +34,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import export_test as fixtures  # noqa: E402  (the Linux tests' fixtures)
+sys.path.insert(0, os.path.join(HERE, ".."))
+import case_list  # noqa: E402
 
 PROGRAM = None
 BOX_READER = None
@@ -451,21 +453,6 @@ class ExportWinTest(unittest.TestCase):
         self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
 
-def print_cases():
-    """Prints the id of every test of this file, one a line
-    (Class.test_name): CTest registers one test for each when it configures,
-    so a new test method is never left out."""
-    def ids(suite):
-        for item in suite:
-            if isinstance(item, unittest.TestSuite):
-                yield from ids(item)
-            else:
-                yield item.id().split(".", 1)[1]
-    loader = unittest.defaultTestLoader
-    for case in ids(loader.loadTestsFromModule(sys.modules[__name__])):
-        print(case)
-
-
 def main():
     global PROGRAM, BOX_READER
     parser = argparse.ArgumentParser(add_help=False)
@@ -474,7 +461,7 @@ def main():
     parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
     if args.list:
-        print_cases()
+        case_list.print_cases(sys.modules[__name__])
         return
     if args.program is None or args.box_reader is None:
         parser.error("--program and --box-reader are required")
