@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,10 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
   bool all_produced = false;
   bool failed = false;
   Status failure;
+  // An exception of either stage ends both like a failure and leaves Run
+  // after the join, for the program's one catch; on the second thread it
+  // would otherwise end the process.
+  std::exception_ptr thrown;
   for (size_t slot = 0; slot < slots_; ++slot) free_slots.push_back(slot);
 
   // Keeps the first failure and wakes the other stage to stop.
@@ -42,7 +47,13 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
         slot = filled.front();
         filled.pop_front();
       }
-      const Status s = consume(slot);
+      Status s;
+      try {
+        s = consume(slot);
+      } catch (...) {
+        thrown = std::current_exception();
+        return fail(Status::Error("exception"));
+      }
       if (!s.ok()) return fail(s);
       std::lock_guard<std::mutex> lock(mutex);
       free_slots.push_back(slot);
@@ -66,7 +77,14 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
       slot = free_slots.front();
       free_slots.pop_front();
     }
-    const Status s = produce(slot, &last);
+    Status s;
+    try {
+      s = produce(slot, &last);
+    } catch (...) {
+      fail(Status::Error("exception"));
+      thread.join();
+      throw;
+    }
     if (!s.ok()) {
       fail(s);
       break;
@@ -77,6 +95,7 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
     changed.notify_all();
   }
   thread.join();
+  if (thrown) std::rethrow_exception(thrown);
   return failure;
 }
 

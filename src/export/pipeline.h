@@ -29,7 +29,9 @@ class Pipeline {
 
   // Runs both stages until the last batch has been consumed or either stage
   // fails; then neither stage is called again. Returns once both have
-  // stopped, with the first failure. When no second thread can be started,
+  // stopped, with the first failure; an exception thrown by either stage
+  // stops both the same way and is thrown again from Run once both have
+  // stopped. When no second thread can be started,
   // the stages take turns on the calling thread.
   Status Run(const Produce& produce, const Consume& consume) const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,34 @@ TEST(PipelineTest, AFailureInEitherStageEndsBoth) {
     }
     // What was written is what was fetched, in order.
     for (int i = 0; i < 3 * consumed; ++i) ASSERT_EQ(walk.consumed[i], i);
+  }
+}
+
+TEST(PipelineTest, AnExceptionInEitherStageEndsBothAndComesOutOfRun) {
+  for (const bool in_consumer : {false, true}) {
+    SCOPED_TRACE(in_consumer ? "write throws" : "fetch throws");
+    std::atomic<int> produced{0};
+    std::atomic<int> consumed{0};
+    auto produce = [&](size_t, bool* last) {
+      const int n = produced++;
+      if (!in_consumer && n == 5) throw std::runtime_error("fetch threw");
+      *last = n + 1 == kBatches;
+      return Status();
+    };
+    auto consume = [&](size_t) {
+      const int n = consumed++;
+      if (in_consumer && n == 5) throw std::runtime_error("write threw");
+      return Status();
+    };
+    try {
+      (void)Pipeline(kSlots).Run(produce, consume);
+      ADD_FAILURE() << "no exception came out of Run";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), in_consumer ? "write threw" : "fetch threw");
+    }
+    // Both stages stopped near the exception instead of walking on.
+    EXPECT_LE(produced, 6 + static_cast<int>(kSlots) + 1);
+    EXPECT_LE(consumed, 6);
   }
 }
 
