@@ -4,16 +4,6 @@
 # This machine cannot run 32-bit programs (its kernel refuses them, and so
 # 32-bit Wine), so the build has no emulator: its programs are built and
 # inspected, not run.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(TERAZI_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${TERAZI_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TERAZI_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${TERAZI_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TERAZI_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
