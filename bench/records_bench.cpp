@@ -117,12 +117,12 @@ void BM_ExportRows(benchmark::State& state) {
     list.clear();
     for (size_t i = 0; i < n; ++i) {
       const ProductRow& row = rows[i % rows.size()];
-      const LineFault scale_fault = BuildScaleLine(row, &scale);
+      const LineFaults faults = BuildLines(row, &scale, &list);
       scale += "\r\n";
-      const LineFault list_fault = BuildPluListLine(row, &list);
       list += "\r\n";
-      if (scale_fault != LineFault::kNone || list_fault != LineFault::kNone) {
-        left_out.Add(row, scale_fault, list_fault);
+      if (faults.scale_line != LineFault::kNone ||
+          faults.plu_list_line != LineFault::kNone) {
+        left_out.Add(row, faults.scale_line, faults.plu_list_line);
       }
     }
     benchmark::DoNotOptimize(scale.data());

@@ -158,6 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(scale.compare(0, prefix.size(), prefix) == 0 &&
             list.compare(0, prefix.size(), prefix) == 0,
         "builders append");
+  std::string both_scale = prefix;
+  std::string both_list = prefix;
+  const LineFaults both = BuildLines(row, &both_scale, &both_list);
+  Check(both.scale_line == scale_fault && both.plu_list_line == list_fault &&
+            both_scale == scale && both_list == list,
+        "BuildLines gives the builders' lines");
   if (!row.name.null) CheckAnsi(row.name.text);
 
   std::u32string plu;

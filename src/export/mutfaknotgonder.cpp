@@ -105,10 +105,10 @@ void WriteRow(const ProductRow& row, Output (&outputs)[2],
   if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
   lines[0].clear();
   lines[1].clear();
-  const LineFault faults[2] = {BuildScaleLine(row, &lines[0]),
-                               BuildPluListLine(row, &lines[1])};
-  if (faults[0] != LineFault::kNone || faults[1] != LineFault::kNone) {
-    left_out->Add(row, faults[0], faults[1]);
+  const LineFaults faults = BuildLines(row, &lines[0], &lines[1]);
+  if (faults.scale_line != LineFault::kNone ||
+      faults.plu_list_line != LineFault::kNone) {
+    left_out->Add(row, faults.scale_line, faults.plu_list_line);
   }
   for (int file = 0; file < 2; ++file) {
     Output& output = outputs[file];

@@ -105,43 +105,74 @@ void AppendListPrice(std::string_view hundredths, std::string* out) {
   if (hundredths != "0") out->append(hundredths);
 }
 
-}  // namespace
+// What both lines take from the row, read once: the PLU code and the price
+// in hundredths.
+struct RowValues {
+  char plu[kPluWidth];
+  std::string hundredths;  // a price's few digits stay in the inline buffer
+};
+
+// The fault that fails both lines (the barcode is looked at before the
+// price), or kNone with `values` filled.
+LineFault ReadRowValues(const ProductRow& row, RowValues* values) {
+  if (!PluCode(row.barcode, values->plu)) return LineFault::kBarcodeNotNumber;
+  return Hundredths(row, &values->hundredths);
+}
 
 // Every check comes before the first character is appended, so a failed
 // line leaves `out` as it was.
-LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
-  char plu[kPluWidth];
-  if (!PluCode(row.barcode, plu)) return LineFault::kBarcodeNotNumber;
-  std::string hundredths;  // a price's few digits stay in the inline buffer
-  LineFault fault = Hundredths(row, &hundredths);
-  if (fault == LineFault::kNone) fault = ScalePriceFault(hundredths);
+LineFault AppendScaleLine(const ProductRow& row, const RowValues& values,
+                          std::string* out) {
+  const LineFault fault = ScalePriceFault(values.hundredths);
   if (fault != LineFault::kNone) return fault;
-  const std::string_view plu_code(plu, kPluWidth);
+  const std::string_view plu_code(values.plu, kPluWidth);
   out->append(kScaleLinePrefix);
   out->append(plu_code);
   out->append(kScalePluGap);
   AppendName(row.name, kScaleNameWidth, /*fill=*/true, out);
   out->append(plu_code);
-  AppendScalePrice(hundredths, out);
+  AppendScalePrice(values.hundredths, out);
   out->append(kScaleLineSuffix);
   return LineFault::kNone;
 }
 
-LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
-  char plu[kPluWidth];
-  if (!PluCode(row.barcode, plu)) return LineFault::kBarcodeNotNumber;
-  std::string hundredths;
-  LineFault fault = Hundredths(row, &hundredths);
-  if (fault == LineFault::kNone) fault = ListPriceFault(hundredths);
+LineFault AppendPluListLine(const ProductRow& row, const RowValues& values,
+                            std::string* out) {
+  const LineFault fault = ListPriceFault(values.hundredths);
   if (fault != LineFault::kNone) return fault;
   out->append(kPluListHead);
   AppendName(row.name, kListNameWidth, /*fill=*/false, out);
   out->append(kPluListBeforePlu);
-  out->append(plu, kPluWidth);
+  out->append(values.plu, kPluWidth);
   out->append(kPluListBeforePrice);
-  AppendListPrice(hundredths, out);
+  AppendListPrice(values.hundredths, out);
   out->append(kPluListTail);
   return LineFault::kNone;
+}
+
+}  // namespace
+
+LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
+  RowValues values;
+  const LineFault fault = ReadRowValues(row, &values);
+  if (fault != LineFault::kNone) return fault;
+  return AppendScaleLine(row, values, out);
+}
+
+LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
+  RowValues values;
+  const LineFault fault = ReadRowValues(row, &values);
+  if (fault != LineFault::kNone) return fault;
+  return AppendPluListLine(row, values, out);
+}
+
+LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
+                      std::string* plu_list_line) {
+  RowValues values;
+  const LineFault fault = ReadRowValues(row, &values);
+  if (fault != LineFault::kNone) return LineFaults{fault, fault};
+  return LineFaults{AppendScaleLine(row, values, scale_line),
+                    AppendPluListLine(row, values, plu_list_line)};
 }
 
 }  // namespace terazi

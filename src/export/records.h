@@ -102,6 +102,17 @@ LineFault BuildScaleLine(const ProductRow& row, std::string* out);
 // characters: -999,999.99 to 9,999,999.99.
 LineFault BuildPluListLine(const ProductRow& row, std::string* out);
 
+// The faults of a row's two lines, kNone where a line was built.
+struct LineFaults {
+  LineFault scale_line;
+  LineFault plu_list_line;
+};
+
+// Both builders at once, for the row walk: the same lines and faults, with
+// the barcode and the price read once for the two.
+LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
+                      std::string* plu_list_line);
+
 }  // namespace terazi
 
 #endif  // TERAZI_EXPORT_RECORDS_H_

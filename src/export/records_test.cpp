@@ -48,10 +48,26 @@ const char* FaultName(LineFault fault) {
   return "?";
 }
 
+// BuildLines gives what the two builders give, lines and faults alike.
+void ExpectBuildLinesAsTheBuilders(const ProductRow& row) {
+  std::string scale = "before\xFE";
+  std::string list = scale;
+  std::string scale_alone = scale;
+  std::string list_alone = scale;
+  const LineFaults faults = BuildLines(row, &scale, &list);
+  EXPECT_EQ(faults.scale_line, BuildScaleLine(row, &scale_alone))
+      << Describe(row);
+  EXPECT_EQ(faults.plu_list_line, BuildPluListLine(row, &list_alone))
+      << Describe(row);
+  EXPECT_EQ(scale, scale_alone) << Describe(row);
+  EXPECT_EQ(list, list_alone) << Describe(row);
+}
+
 // The builders' lines (code page bytes) in UTF-8, or "(failed: <fault>)". A
 // builder appends to what is already there, and on failure leaves it
-// untouched.
+// untouched. Each row is also given to BuildLines.
 std::string ScaleLine(const ProductRow& row) {
+  ExpectBuildLinesAsTheBuilders(row);
   const std::string before = "before\xFE";
   std::string out = before;
   const LineFault fault = BuildScaleLine(row, &out);
