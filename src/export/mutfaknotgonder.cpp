@@ -1,12 +1,10 @@
 #include "export/mutfaknotgonder.h"
 
 #include <string>
-#include <string_view>
-#include <vector>
+#include <utility>
 
 #include "export/left_out.h"
-#include "export/pipeline.h"
-#include "export/records.h"
+#include "export/row_walk.h"
 #include "platform/file.h"
 #include "platform/status.h"
 #include "platform/ui.h"
@@ -39,8 +37,6 @@ const char kWrittenMessage[] = "Terazi dosyası yazıldı: ";
 const char kBusyMessage[] =
     "Başka bir terazi aktarımı sürüyor. Terazi dosyaları değiştirilmedi.";
 
-const char kLineEnd[] = "\r\n";
-
 // Reports a failure before the files: the files keep what an earlier run
 // wrote, so a broken connection never empties the scale's PLU list.
 // `settings_note` tells why the local database was tried ("" in server
@@ -54,173 +50,102 @@ int Fail(const char* headline, const std::string& settings_note,
   return 1;
 }
 
-// One output file: the replacement that receives its bytes as the rows are
-// walked, and the first failure of its writing. The two outputs stand for
-// txtMain and txtMain2: their lines go straight to the new files, one ANSI
-// byte per character, so that memory does not grow with the rows.
-struct Output {
-  explicit Output(const char* path) : windows_path(path) {}
+// Settings and mode: fills the state's connection text and mode from the POS
+// settings file. Returns what the message says about the settings when the
+// local database was tried because of them, "" in server mode.
+std::string ChooseMode(ConnectionState* state) {
+  PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
+  state->posConnectionString = settings.connection_string;
+  ApplyModeRule(state);
+  if (state->connectionMode != kLocalMode) return "";
+  if (settings.problem == SettingsProblem::kNone) {
+    settings.problem = SettingsProblem::kTooShort;
+  }
+  return SettingsProblemMessage(settings);
+}
 
-  const char* windows_path;
-  FileReplacement file;
-  Status status;
+// The product query's rows, for the walk.
+class QueryRows : public RowSource {
+ public:
+  explicit QueryRows(ProductQuery* query) : query_(query) {}
+  Status Next(ProductRow* row, bool* has_row) override {
+    return query_->Next(row, has_row);
+  }
+
+ private:
+  ProductQuery* query_;
 };
 
-// Rows handed from the fetch to the line building at a time, and how many
-// such batches may be on their way: enough that neither thread waits for
-// the other often, few enough that memory stays flat.
-constexpr size_t kBatchRows = 256;
-constexpr size_t kBatches = 4;
-
-// Rows read from the query; the rows keep their buffers from batch to batch
-// and the first `count` of them hold this batch.
-struct RowBatch {
-  std::vector<ProductRow> rows = std::vector<ProductRow>(kBatchRows);
-  size_t count = 0;
+// What the walk leaves for the message.
+struct WalkOutcome {
+  // The product query's failure: then neither file was touched.
+  Status query;
+  // Another run is replacing the files: its new files were left alone.
+  bool busy = false;
+  // Each file's first failure; ok when it was put in place.
+  Status scale_file;
+  Status plu_list;
+  LeftOutRows left_out;
 };
 
-// Fills `batch` with the query's next rows; sets `*last` once they ran out.
-Status FillBatch(ProductQuery* query, RowBatch* batch, bool* last) {
-  batch->count = 0;
-  while (batch->count < batch->rows.size()) {
-    bool has_row = false;
-    Status s = query->Next(&batch->rows[batch->count], &has_row);
-    if (!s.ok()) return s;
-    if (!has_row) {
-      *last = true;
-      break;
+// The walk: runs the product query, writes both files from its rows and puts
+// them in place. The new files of any file not put in place are gone when it
+// returns, before any message waits for the user.
+WalkOutcome WriteFiles(const OdbcConnection& connection) {
+  WalkOutcome outcome;
+  ExportFiles files(kScaleFilePath, kPluListFilePath);
+  ProductQuery query;
+  outcome.query = query.Open(connection);
+  if (outcome.query.ok()) {
+    outcome.busy = OpenExportFiles(&files);
+    if (!outcome.busy) {
+      QueryRows rows(&query);
+      outcome.query = WalkRows(&rows, &files, &outcome.left_out);
     }
-    ++batch->count;
   }
-  return Status();
+  query.Close();
+  if (outcome.query.ok() && !outcome.busy) FinishExportFiles(&files);
+  outcome.scale_file = files.scale_file.status;
+  outcome.plu_list = files.plu_list.status;
+  return outcome;
 }
 
-// Appends the lines of a row whose barcode is exactly 4 characters long to
-// each output still being written; other rows have no lines. A line that
-// cannot be built leaves its line end alone, as an empty line in its place,
-// and its row is noted in `left_out`. `lines` is scratch space kept between
-// rows.
-void WriteRow(const ProductRow& row, Output (&outputs)[2],
-              std::string (&lines)[2], LeftOutRows* left_out) {
-  if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
-  lines[0].clear();
-  lines[1].clear();
-  const LineFaults faults = BuildLines(row, &lines[0], &lines[1]);
-  if (faults.scale_line != LineFault::kNone ||
-      faults.plu_list_line != LineFault::kNone) {
-    left_out->Add(row, faults.scale_line, faults.plu_list_line);
-  }
-  for (int file = 0; file < 2; ++file) {
-    Output& output = outputs[file];
-    if (!output.status.ok()) continue;
-    lines[file] += kLineEnd;
-    output.status = output.file.Append(lines[file]);
-  }
-}
-
-// Walks the product query and writes the lines of its rows. The fetch runs
-// on this thread (the connection's), the lines are built and written on a
-// second one, so that the two overlap; a failed fetch ends both. The rows
-// left out of a file are noted in `left_out`, on the second thread alone.
-Status WalkRows(ProductQuery* query, Output (&outputs)[2],
-                LeftOutRows* left_out) {
-  std::vector<RowBatch> batches(kBatches);
-  std::string lines[2];
-  return Pipeline(kBatches).Run(
-      [&](size_t slot, bool* last) {
-        return FillBatch(query, &batches[slot], last);
-      },
-      [&](size_t slot) {
-        const RowBatch& batch = batches[slot];
-        for (size_t i = 0; i < batch.count; ++i) {
-          WriteRow(batch.rows[i], outputs, lines, left_out);
-        }
-        return Status();
-      });
-}
-
-// Ends every file still being written with one more line end and puts the
-// files in place together: both are written and on the disk before either
-// is moved, and the moves follow each other directly, so that an
-// interruption leaves the old pair or the new one. Then returns what went
-// wrong, one line per file: each file not written with its reason and, when
-// one was, the other one as written; empty when both were.
-std::string FinishOutputs(Output (&outputs)[2]) {
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.Append(kLineEnd);
-    if (output.status.ok()) output.status = output.file.Prepare();
-  }
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.Move();
-  }
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.SyncFolder();
-  }
-  if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
+// What went wrong with the files, one line per file: each file not written
+// with its reason and, when one was, the other one as written; empty when
+// both were.
+std::string FileErrors(const WalkOutcome& outcome) {
+  if (outcome.scale_file.ok() && outcome.plu_list.ok()) return std::string();
+  const std::pair<const char*, const Status*> files[] = {
+      {kScaleFilePath, &outcome.scale_file},
+      {kPluListFilePath, &outcome.plu_list}};
   std::string errors;
-  for (const Output& output : outputs) {
+  for (const auto& [path, status] : files) {
     if (!errors.empty()) errors += "\n";
-    if (output.status.ok()) {
-      errors += std::string(kWrittenMessage) + output.windows_path;
+    if (status->ok()) {
+      errors += std::string(kWrittenMessage) + path;
     } else {
-      errors += std::string(kWriteFailedMessage) + output.windows_path + ": " +
-                output.status.message();
+      errors +=
+          std::string(kWriteFailedMessage) + path + ": " + status->message();
     }
   }
   return errors;
 }
 
-}  // namespace
-
-int RunExport() {
-  ConnectionState state;
-  PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
-  state.posConnectionString = settings.connection_string;
-  ApplyModeRule(&state);
-  if (state.connectionMode == kLocalMode &&
-      settings.problem == SettingsProblem::kNone) {
-    settings.problem = SettingsProblem::kTooShort;
+// The message: tells the user how the walk ended. Returns the process exit
+// status.
+int Tell(const WalkOutcome& outcome, const std::string& settings_note) {
+  if (!outcome.query.ok()) {
+    return Fail(kQueryFailedMessage, settings_note, outcome.query);
   }
-  const std::string settings_note = state.connectionMode == kLocalMode
-                                        ? SettingsProblemMessage(settings)
-                                        : "";
-  Status s = OpenConnection(&state);
-  if (!s.ok()) return Fail(kConnectFailedMessage, settings_note, s);
-
-  std::string errors;
-  LeftOutRows left_out;
-  bool one_written = false;
-  // Another run is replacing the files: its new files are left alone.
-  bool busy = false;
-  {
-    ProductQuery query;
-    Output outputs[2] = {Output(kScaleFilePath), Output(kPluListFilePath)};
-    s = query.Open(state.dbConnection);
-    if (s.ok()) {
-      // A file that cannot be opened keeps its error for the report after
-      // the walk; the other file is still written.
-      for (Output& output : outputs) {
-        output.status = output.file.Open(NativePath(output.windows_path));
-        busy = busy || IsFolderBusy(output.status);
-      }
-      if (!busy) s = WalkRows(&query, outputs, &left_out);
-    }
-    query.Close();
-    if (s.ok() && !busy) {
-      errors = FinishOutputs(outputs);
-      one_written = outputs[0].status.ok() || outputs[1].status.ok();
-    }
-    // Leaving this block removes the new file of every output not put in
-    // place, before any message waits for the user.
-  }
-  if (!s.ok()) return Fail(kQueryFailedMessage, settings_note, s);
-  if (busy) {
+  if (outcome.busy) {
     ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
     return 1;
   }
-  const std::string left_out_report = left_out.Report();
+  const std::string left_out_report = outcome.left_out.Report();
+  std::string errors = FileErrors(outcome);
   if (!errors.empty()) {
     // A file that was put in place may miss rows all the same.
+    const bool one_written = outcome.scale_file.ok() || outcome.plu_list.ok();
     if (one_written && !left_out_report.empty()) {
       errors += "\n\n" + left_out_report;
     }
@@ -234,9 +159,23 @@ int RunExport() {
                 std::string(kCompletionMessage) + "\n\n" + left_out_report,
                 MessageIcon::kWarning);
   }
-  // The connection stays open while the message is on screen.
-  state.dbConnection.Close();
   return 0;
+}
+
+}  // namespace
+
+int RunExport() {
+  ConnectionState state;
+  const std::string settings_note = ChooseMode(&state);
+  const Status connected = OpenConnection(&state);
+  if (!connected.ok()) {
+    return Fail(kConnectFailedMessage, settings_note, connected);
+  }
+  const WalkOutcome outcome = WriteFiles(state.dbConnection);
+  // The connection stays open while the message is on screen.
+  const int exit_status = Tell(outcome, settings_note);
+  state.dbConnection.Close();
+  return exit_status;
 }
 
 }  // namespace terazi

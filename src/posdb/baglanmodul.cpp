@@ -8,6 +8,7 @@
 #include "platform/small_file.h"
 #include "platform/unicode.h"
 #include "posdb/connstr.h"
+#include "posdb/oledb_pairs.h"
 
 namespace terazi {
 

@@ -1,0 +1,67 @@
+// The row walk of an export run: the product's rows become the lines of the
+// scale file and the PLU list, written into both files as the rows come.
+#ifndef TERAZI_EXPORT_ROW_WALK_H_
+#define TERAZI_EXPORT_ROW_WALK_H_
+
+#include "export/left_out.h"
+#include "platform/file.h"
+#include "platform/status.h"
+#include "posdb/product_row.h"
+
+namespace terazi {
+
+// One file of the export: the replacement that receives its lines as the
+// rows are walked, and the first failure of its writing. Its lines go
+// straight to the new file, one ANSI byte per character, so that memory does
+// not grow with the rows.
+struct ExportFile {
+  explicit ExportFile(const char* path) : windows_path(path) {}
+
+  const char* windows_path;
+  FileReplacement file;
+  Status status;
+};
+
+// The export's two files.
+struct ExportFiles {
+  ExportFiles(const char* scale_file_path, const char* plu_list_path)
+      : scale_file(scale_file_path), plu_list(plu_list_path) {}
+
+  ExportFile scale_file;
+  ExportFile plu_list;
+};
+
+// Where the walk's rows come from: the product query in a run.
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  // Reads the next row into `*row`, which may hold an earlier row's
+  // buffers; sets `*has_row` to false once the rows ran out.
+  virtual Status Next(ProductRow* row, bool* has_row) = 0;
+};
+
+// Opens both files' new files. A file that cannot be opened keeps its error
+// for the report after the walk, and the other file is still written.
+// Returns true when another run is replacing files in their folder: then
+// nothing is to be written.
+bool OpenExportFiles(ExportFiles* files);
+
+// Walks the rows and appends the lines of each row whose barcode is exactly
+// 4 characters long to each file still being written; other rows have no
+// lines. A line that cannot be built leaves an empty line in its place, and
+// its row is noted in `left_out`. The rows are read on this thread (the
+// connection's), the lines built and written on a second one, so that the
+// two overlap; a failed read ends both and is returned. A file's failure is
+// kept in its `status` and ends only that file's writing.
+Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out);
+
+// Ends every file still being written with one more line end and puts the
+// files in place together: both are written and on the disk before either
+// is moved, and the moves follow each other directly, so that an
+// interruption leaves the old pair or the new one. Each file's outcome is
+// then in its `status`.
+void FinishExportFiles(ExportFiles* files);
+
+}  // namespace terazi
+
+#endif  // TERAZI_EXPORT_ROW_WALK_H_
