@@ -12,30 +12,14 @@
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
 #include "posdb/settings.h"
+#include "texts/texts.h"
 
 namespace terazi {
-
-const char kAppTitle[] = "Terazi Aktarım";
 
 namespace {
 
 const char kScaleFilePath[] = "C:\\aktar\\TERAZI.txt";
 const char kPluListFilePath[] = "C:\\aktar\\PLU LİSTE.txp";
-
-// Two blanks after the last backslash and none after the full stop belong
-// to the text.
-const char kCompletionMessage[] =
-    "TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu."
-    "Terazi programından terazinize yolayabilirsiniz";
-
-const char kConnectFailedMessage[] =
-    "POS veritabanına bağlanılamadı. Terazi dosyaları değiştirilmedi.";
-const char kQueryFailedMessage[] =
-    "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi.";
-const char kWriteFailedMessage[] = "Terazi dosyası yazılamadı: ";
-const char kWrittenMessage[] = "Terazi dosyası yazıldı: ";
-const char kBusyMessage[] =
-    "Başka bir terazi aktarımı sürüyor. Terazi dosyaları değiştirilmedi.";
 
 // Reports a failure before the files: the files keep what an earlier run
 // wrote, so a broken connection never empties the scale's PLU list.
@@ -122,10 +106,9 @@ std::string FileErrors(const WalkOutcome& outcome) {
   for (const auto& [path, status] : files) {
     if (!errors.empty()) errors += "\n";
     if (status->ok()) {
-      errors += std::string(kWrittenMessage) + path;
+      errors += FillText(kWrittenMessage, {path});
     } else {
-      errors +=
-          std::string(kWriteFailedMessage) + path + ": " + status->message();
+      errors += FillText(kWriteFailedMessage, {path, status->message()});
     }
   }
   return errors;

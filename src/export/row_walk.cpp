@@ -104,8 +104,14 @@ void FinishExportFiles(ExportFiles* files) {
   for (ExportFile* file : both) {
     if (file->status.ok()) file->status = file->file.Move();
   }
-  for (ExportFile* file : both) {
-    if (file->status.ok()) file->status = file->file.SyncFolder();
+  if (files->scale_file.status.ok()) {
+    files->scale_file.status = files->scale_file.file.SyncFolder();
+  }
+  // The sync of the folder both were moved into serves both.
+  ExportFile& list = files->plu_list;
+  if (list.status.ok() && !(files->scale_file.status.ok() &&
+                            list.file.SameFolder(files->scale_file.file))) {
+    list.status = list.file.SyncFolder();
   }
 }
 
