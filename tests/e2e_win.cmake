@@ -19,6 +19,7 @@ if(WIN32)
                      --program $<TARGET_FILE:terazi-aktar>
                      --box-reader $<TARGET_FILE:box_reader> ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES
-        LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
+        LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE
+        SKIP_RETURN_CODE ${TERAZI_PYTHON_SKIPPED})
   endforeach()
 endif()

@@ -25,5 +25,6 @@ foreach(test IN LISTS TERAZI_SQLSERVER_TESTS)
   set_tests_properties(${prefix}.${case} PROPERTIES
       LABELS sqlserver
       TIMEOUT ${timeout}
+      SKIP_RETURN_CODE ${TERAZI_PYTHON_SKIPPED}
       ENVIRONMENT "TERAZI_AKTAR=$<TARGET_FILE:terazi-aktar>;PYTHONDONTWRITEBYTECODE=1")
 endforeach()
