@@ -10,6 +10,10 @@ namespace {
 
 // Enough of a name to know the item by; the scale shows 21 characters.
 constexpr size_t kShownNameChars = 40;
+// A row keeps one character more than is shown, so that a longer name or
+// barcode is still shown cut with "…".
+static_assert(kShownNameChars < kKeptTextChars,
+              "a row keeps more of a name than a message shows");
 
 const char* CommonFaultText(LineFault fault) {
   switch (fault) {
