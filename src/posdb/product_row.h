@@ -11,7 +11,8 @@ namespace terazi {
 // than the first 40 characters of either (the scale name 21, the list name
 // 25, a message 40), and a text of 41 characters or more is shown cut with
 // "…": keeping 41 makes every line and message the same as the whole value
-// would, while the rest of a value of any length is never read.
+// would, while the rest of a value of any length is never read. A message
+// that shows more of a name or barcode needs this raised with it.
 constexpr std::size_t kKeptTextChars = 41;
 
 // How many characters of a price's text a row holds: more than any decimal
