@@ -80,8 +80,8 @@ size_t HeldBytes(SQLLEN indicator, SQLLEN width, SQLSMALLINT c_type,
 // Fills `value` with the first kKeptTextChars characters of a value whose
 // first UTF-16 units are `units`; `cut` when the value goes on. A high
 // surrogate at the cut may be half of a pair whose other half was not read:
-// it is left out, and what remains still holds more than kKeptTextChars
-// characters of a longer value, so such a value is still known as longer.
+// it is left out, and what remains still holds kKeptTextChars characters
+// of a longer value, one more than any line or message shows.
 void KeepText(std::u16string_view units, bool cut, TextValue* value) {
   if (cut && !units.empty() && units.back() >= 0xD800 &&
       units.back() <= 0xDBFF) {
