@@ -16,6 +16,9 @@ namespace {
 const char kElementName[] = "ConnectionString";
 const char kStartTag[] = "<ConnectionString>";
 const char kEndTag[] = "</ConnectionString>";
+// Ends the warning after the completion message when the settings file could
+// not be read.
+const char kLocalDatabaseUsedMessage[] = " Yerel veritabanı kullanıldı.";
 
 // Declaration, comments, processing instructions and a doctype become nodes
 // of their own; whitespace inside elements is kept as text. The document is
@@ -219,7 +222,10 @@ PosSettings ReadPosSettings(const std::string& native_path) {
   return settings;
 }
 
-std::string SettingsProblemMessage(const PosSettings& settings) {
+namespace {
+
+// "Ayar dosyası <path>: <what> (<detail>)."
+std::string SettingsSentence(const PosSettings& settings) {
   std::string what;
   switch (settings.problem) {
     case SettingsProblem::kNone:
@@ -241,8 +247,19 @@ std::string SettingsProblemMessage(const PosSettings& settings) {
       break;
   }
   if (!settings.detail.empty()) what += " (" + settings.detail + ")";
-  return std::string("Ayar dosyası ") + kPosSettingsPath + ": " + what +
-         ". Yerel veritabanı denendi.";
+  return std::string("Ayar dosyası ") + kPosSettingsPath + ": " + what + ".";
+}
+
+}  // namespace
+
+std::string SettingsProblemMessage(const PosSettings& settings) {
+  if (settings.problem == SettingsProblem::kNone) return "";
+  return SettingsSentence(settings) + " Yerel veritabanı denendi.";
+}
+
+std::string SettingsUnreadableWarning(const PosSettings& settings) {
+  if (settings.problem != SettingsProblem::kUnreadable) return "";
+  return SettingsSentence(settings) + kLocalDatabaseUsedMessage;
 }
 
 }  // namespace terazi
