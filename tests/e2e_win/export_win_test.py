@@ -462,9 +462,10 @@ class ExportWinTest(unittest.TestCase):
         proc = subprocess.Popen(args, env=env, cwd=self.program_dir,
                                 stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE)
+        self.addCleanup(proc.stdout.close)
         self.addCleanup(proc.wait)
         self.addCleanup(proc.kill)
-        self.assertEqual(proc.stdout.readline(), b"held\n")
+        self.assertEqual(proc.stdout.readline().rstrip(), b"held")
         return proc
 
     def aktar_path(self, name):
@@ -503,9 +504,10 @@ class ExportWinTest(unittest.TestCase):
                 self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
     def test_scanner_holds_a_file_too_long(self):
-        # Held for 10 s: the run gives up on that file after about 2 s and
-        # says so; the scale file is written, the PLU list keeps its old
-        # bytes whole.
+        # Held for 10 s from when the run reached it: the run gives up on
+        # that file after about 2 s (its failure shows that it did so while
+        # the file was held; the unit tests time the bound) and says so; the
+        # scale file is written, the PLU list keeps its old bytes whole.
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
         scale_temp = self.aktar_path(fixtures.TEMPORARY[fixtures.SCALE_FILE])
@@ -523,10 +525,8 @@ class ExportWinTest(unittest.TestCase):
                     self.write_file(held, b"leftover" * 1000)
                 holder = self.hold(self.aktar_path(held), 10000, condition)
                 run = self.run_program(read_boxes=True)
-                # The run ended while the file was still held.
-                self.assertIsNone(holder.poll(), run)
-                holder.kill()
-                holder.wait()
+                self.assertEqual(holder.wait(timeout=60), 0,
+                                 "the hold did not span the step")
                 self.assertEqual(run.returncode, 1, run)
                 self.assertEqual(len(run.read), 1, run)
                 self.assertEqual(run.read[0][0], "error", run)
@@ -535,17 +535,22 @@ class ExportWinTest(unittest.TestCase):
                                  "C:\\aktar\\TERAZI.txt", run)
                 self.assertTrue(lines[1].startswith(
                     fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
-                self.assertTrue(lines[1].endswith("(error 32)"), run)
+                # Wine's move onto a held file says 5, its delete of a held
+                # file 32.
+                self.assertRegex(lines[1], r"\(error (5|32)\)$", run)
                 self.assertEqual(self.read_file(fixtures.SCALE_FILE),
                                  fixtures.MAIN_SCALE)
                 self.assertEqual(self.read_file(fixtures.PLU_FILE),
                                  fixtures.OLD_PLU)
+                # A leftover that could not be removed stays, for the next
+                # run to remove.
                 names = [fixtures.SCALE_FILE, fixtures.PLU_FILE]
                 if held == leftover:
                     names.append(leftover)
-                    os.remove(os.path.join(self.aktar, leftover))
                 self.assertEqual(sorted(os.listdir(self.aktar)),
                                  sorted(names))
+                if held == leftover:
+                    os.remove(os.path.join(self.aktar, leftover))
 
     def test_settings_file_held(self):
         # The POS program saving its settings holds the file for a moment:
@@ -565,12 +570,13 @@ class ExportWinTest(unittest.TestCase):
         # on this machine, so local mode fails here and the files stay.
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
-        holder = self.hold(settings, 30000)
-        run = self.run_program()
-        self.assertIsNone(holder.poll(), run)
+        # The reason in the message shows that the file was held while it
+        # was read.
+        self.hold(settings, 30000)
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 1, run)
-        self.assertEqual(len(run.boxes), 1, run)
-        lines = run.boxes[0].split("\n")
+        self.assertEqual(len(run.read), 1, run)
+        lines = run.read[0][1].split("\n")
         self.assertEqual(lines[0], fixtures.CONNECT_FAILED, run)
         self.assertTrue(lines[1].startswith(
             "Ayar dosyası " + settings + ": okunamadı ("), run)
