@@ -15,28 +15,14 @@
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
 #include "posdb/settings.h"
+#include "texts/texts.h"
 
 namespace terazi {
-
-const char kAppTitle[] = "Terazi Aktarım";
 
 namespace {
 
 const char kScaleFilePath[] = "C:\\aktar\\TERAZI.txt";
 const char kPluListFilePath[] = "C:\\aktar\\PLU LİSTE.txp";
-
-// Two blanks after the last backslash and none after the full stop belong
-// to the text.
-const char kCompletionMessage[] =
-    "TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu."
-    "Terazi programından terazinize yolayabilirsiniz";
-
-const char kConnectFailedMessage[] =
-    "POS veritabanına bağlanılamadı. Terazi dosyaları değiştirilmedi.";
-const char kQueryFailedMessage[] =
-    "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi.";
-const char kBusyMessage[] =
-    "Başka bir terazi aktarımı sürüyor. Terazi dosyaları değiştirilmedi.";
 
 const char kLineEnd[] = "\r\n";
 

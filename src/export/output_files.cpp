@@ -2,18 +2,12 @@
 
 #include <string>
 
+#include "texts/texts.h"
+
 namespace terazi {
 namespace {
 
 const char kLineEnd[] = "\r\n";
-
-const char kWriteFailedMessage[] = "Terazi dosyası yazılamadı: ";
-const char kWrittenMessage[] = "Terazi dosyası yazıldı: ";
-// After the reason, when Windows took the old file away and the new one could
-// not be put in its place: this, the new file's path and the rest.
-const char kNewFileLeftMessage[] = ". Yeni dosya ";
-const char kNewFileLeftEndMessage[] =
-    " adıyla duruyor; eski dosya yerinde değil.";
 
 }  // namespace
 
@@ -39,14 +33,14 @@ std::string FinishOutputs(Output (&outputs)[2]) {
   for (const Output& output : outputs) {
     if (!errors.empty()) errors += "\n";
     if (output.status.ok()) {
-      errors += std::string(kWrittenMessage) + output.windows_path;
-      continue;
-    }
-    errors += std::string(kWriteFailedMessage) + output.windows_path + ": " +
-              output.status.message();
-    if (output.file.new_file_left()) {
-      errors += kNewFileLeftMessage + TemporaryPathFor(output.windows_path) +
-                kNewFileLeftEndMessage;
+      errors += FillText(kWrittenMessage, {output.windows_path});
+    } else if (output.file.new_file_left()) {
+      errors += FillText(kNewFileLeftMessage,
+                         {output.windows_path, output.status.message(),
+                          TemporaryPathFor(output.windows_path)});
+    } else {
+      errors += FillText(kWriteFailedMessage,
+                         {output.windows_path, output.status.message()});
     }
   }
   return errors;

@@ -5,6 +5,7 @@
 
 #include "platform/small_file.h"
 #include "pugixml.hpp"
+#include "texts/texts.h"
 
 namespace terazi {
 
@@ -16,9 +17,6 @@ namespace {
 const char kElementName[] = "ConnectionString";
 const char kStartTag[] = "<ConnectionString>";
 const char kEndTag[] = "</ConnectionString>";
-// Ends the warning after the completion message when the settings file could
-// not be read.
-const char kLocalDatabaseUsedMessage[] = " Yerel veritabanı kullanıldı.";
 
 // Declaration, comments, processing instructions and a doctype become nodes
 // of their own; whitespace inside elements is kept as text. The document is
@@ -180,7 +178,7 @@ void FindConnectionString(std::string_view xml_bytes, PosSettings* settings) {
     settings->problem = SettingsProblem::kNoConnectionString;
     // Without a declaration the search begins after the root element, which
     // is where a file written by hand most often goes wrong.
-    if (!declared) settings->detail = "XML bildirimi yok";
+    if (!declared) settings->detail = kSettingsNoDeclaration;
     return;
   }
   settings->connection_string =
@@ -202,14 +200,15 @@ PosSettings ReadPosSettings(const std::string& native_path) {
       settings.problem = SettingsProblem::kMissing;
       return settings;
     case SmallFileProblem::kFolder:
-      settings.detail = "bir klasör";
+      settings.detail = kSettingsFolder;
       break;
     case SmallFileProblem::kNotRegular:
-      settings.detail = "düz bir dosya değil";
+      settings.detail = kSettingsNotRegular;
       break;
     case SmallFileProblem::kTooLarge:
-      settings.detail = std::to_string(kMaxPosSettingsBytes / (1024 * 1024)) +
-                        " MB'tan büyük";
+      settings.detail =
+          FillText(kSettingsTooLarge,
+                   {std::to_string(kMaxPosSettingsBytes / (1024 * 1024))});
       break;
     case SmallFileProblem::kNone:
     case SmallFileProblem::kUnreadable:
@@ -224,42 +223,43 @@ PosSettings ReadPosSettings(const std::string& native_path) {
 
 namespace {
 
-// "Ayar dosyası <path>: <what> (<detail>)."
-std::string SettingsSentence(const PosSettings& settings) {
+// {durum} of the settings texts: what is wrong, and the detail after it.
+std::string SettingsState(const PosSettings& settings) {
   std::string what;
   switch (settings.problem) {
     case SettingsProblem::kNone:
       return "";
     case SettingsProblem::kMissing:
-      what = "yok";
+      what = kSettingsMissing;
       break;
     case SettingsProblem::kUnreadable:
-      what = "okunamadı";
+      what = kSettingsUnreadable;
       break;
     case SettingsProblem::kNotXml:
-      what = "XML değil";
+      what = kSettingsNotXml;
       break;
     case SettingsProblem::kNoConnectionString:
-      what = "ConnectionString yok";
+      what = kSettingsNoConnectionString;
       break;
     case SettingsProblem::kTooShort:
-      what = "ConnectionString çok kısa";
+      what = kSettingsTooShort;
       break;
   }
   if (!settings.detail.empty()) what += " (" + settings.detail + ")";
-  return std::string("Ayar dosyası ") + kPosSettingsPath + ": " + what + ".";
+  return what;
 }
 
 }  // namespace
 
 std::string SettingsProblemMessage(const PosSettings& settings) {
   if (settings.problem == SettingsProblem::kNone) return "";
-  return SettingsSentence(settings) + " Yerel veritabanı denendi.";
+  return FillText(kSettingsNote, {kPosSettingsPath, SettingsState(settings)});
 }
 
 std::string SettingsUnreadableWarning(const PosSettings& settings) {
   if (settings.problem != SettingsProblem::kUnreadable) return "";
-  return SettingsSentence(settings) + kLocalDatabaseUsedMessage;
+  return FillText(kSettingsUnreadableWarning,
+                  {kPosSettingsPath, SettingsState(settings)});
 }
 
 }  // namespace terazi
