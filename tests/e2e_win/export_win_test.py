@@ -182,12 +182,12 @@ class ExportWinTest(unittest.TestCase):
 
     # Running -------------------------------------------------------------
 
-    def run_program(self, *args, read_boxes=False):
+    def run_program(self, *args, read_boxes=False, timeout=BOX_TIMEOUT):
         """Starts the program through the shell and presses Enter on each of
         its message boxes; returns once the process has ended. With
         `read_boxes` each box is first read whole by box_reader.exe."""
         return self.serve_boxes(*self.start_program(*args),
-                                read_boxes=read_boxes)
+                                read_boxes=read_boxes, timeout=timeout)
 
     def start_program(self, *args):
         """The shell's process that starts the program, and when it began."""
@@ -201,7 +201,8 @@ class ExportWinTest(unittest.TestCase):
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return proc, start
 
-    def serve_boxes(self, proc, start, others=(), read_boxes=False):
+    def serve_boxes(self, proc, start, others=(), read_boxes=False,
+                    timeout=BOX_TIMEOUT):
         """Presses Enter on each message box until `proc` and the processes
         `others` (already started) have ended; returns its run, or with
         `others` the run of each."""
@@ -210,7 +211,7 @@ class ExportWinTest(unittest.TestCase):
         unfocused = set()
         other_windows = set()
         read = []
-        deadline = start + BOX_TIMEOUT
+        deadline = start + timeout
         while (any(p.poll() is None for p in procs) and
                time.monotonic() < deadline):
             boxes = visible_boxes()
@@ -295,11 +296,13 @@ class ExportWinTest(unittest.TestCase):
 
     def test_huge_values(self):
         # A 20,000,000-character name and a 5,000,000-character barcode
-        # among normal rows; the run is bounded by the box's deadline.
+        # among normal rows; the run is bounded by the box's deadline, which
+        # is longer here: on a loaded machine Wine's start alone has taken
+        # 15 s, and this run 31 s in all.
         database = self.make_database("schema.sql")
         fixtures.add_huge_rows(database)
         self.write_settings(database)
-        run = self.run_program(read_boxes=True)
+        run = self.run_program(read_boxes=True, timeout=120)
         scale, plu, left_out = fixtures.huge_rows_files()
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read,
