@@ -1,7 +1,6 @@
 #include "export/mutfaknotgonder.h"
 
 #include <string>
-#include <utility>
 
 #include "export/left_out.h"
 #include "export/row_walk.h"
@@ -34,18 +33,26 @@ int Fail(const char* headline, const std::string& settings_note,
   return 1;
 }
 
+// What the message says about the settings file; both "" in server mode.
+struct SettingsWords {
+  // Why the local database was tried, told when it then fails.
+  std::string note;
+  // That the file was there but could not be read, told with the files.
+  std::string warning;
+};
+
 // Settings and mode: fills the state's connection text and mode from the POS
-// settings file. Returns what the message says about the settings when the
-// local database was tried because of them, "" in server mode.
-std::string ChooseMode(ConnectionState* state) {
+// settings file.
+SettingsWords ChooseMode(ConnectionState* state) {
   PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
   state->posConnectionString = settings.connection_string;
   ApplyModeRule(state);
-  if (state->connectionMode != kLocalMode) return "";
+  if (state->connectionMode != kLocalMode) return SettingsWords();
   if (settings.problem == SettingsProblem::kNone) {
     settings.problem = SettingsProblem::kTooShort;
   }
-  return SettingsProblemMessage(settings);
+  return {SettingsProblemMessage(settings),
+          SettingsUnreadableWarning(settings)};
 }
 
 // The product query's rows, for the walk.
@@ -66,9 +73,10 @@ struct WalkOutcome {
   Status query;
   // Another run is replacing the files: its new files were left alone.
   bool busy = false;
-  // Each file's first failure; ok when it was put in place.
-  Status scale_file;
-  Status plu_list;
+  // What went wrong with the files, one line per file; empty when both were
+  // put in place.
+  std::string errors;
+  bool one_written = false;
   LeftOutRows left_out;
 };
 
@@ -88,58 +96,42 @@ WalkOutcome WriteFiles(const OdbcConnection& connection) {
     }
   }
   query.Close();
-  if (outcome.query.ok() && !outcome.busy) FinishExportFiles(&files);
-  outcome.scale_file = files.scale_file.status;
-  outcome.plu_list = files.plu_list.status;
-  return outcome;
-}
-
-// What went wrong with the files, one line per file: each file not written
-// with its reason and, when one was, the other one as written; empty when
-// both were.
-std::string FileErrors(const WalkOutcome& outcome) {
-  if (outcome.scale_file.ok() && outcome.plu_list.ok()) return std::string();
-  const std::pair<const char*, const Status*> files[] = {
-      {kScaleFilePath, &outcome.scale_file},
-      {kPluListFilePath, &outcome.plu_list}};
-  std::string errors;
-  for (const auto& [path, status] : files) {
-    if (!errors.empty()) errors += "\n";
-    if (status->ok()) {
-      errors += FillText(kWrittenMessage, {path});
-    } else {
-      errors += FillText(kWriteFailedMessage, {path, status->message()});
-    }
+  if (outcome.query.ok() && !outcome.busy) {
+    outcome.errors = FinishOutputs(files.outputs);
+    outcome.one_written =
+        files.scale_file().status.ok() || files.plu_list().status.ok();
   }
-  return errors;
+  return outcome;
 }
 
 // The message: tells the user how the walk ended. Returns the process exit
 // status.
-int Tell(const WalkOutcome& outcome, const std::string& settings_note) {
+int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
   if (!outcome.query.ok()) {
-    return Fail(kQueryFailedMessage, settings_note, outcome.query);
+    return Fail(kQueryFailedMessage, settings.note, outcome.query);
   }
   if (outcome.busy) {
     ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
     return 1;
   }
+  // What a file that was put in place may lack all the same: the server's
+  // data, when the settings file was there but could not be read, and rows.
+  std::string warnings = settings.warning;
   const std::string left_out_report = outcome.left_out.Report();
-  std::string errors = FileErrors(outcome);
-  if (!errors.empty()) {
-    // A file that was put in place may miss rows all the same.
-    const bool one_written = outcome.scale_file.ok() || outcome.plu_list.ok();
-    if (one_written && !left_out_report.empty()) {
-      errors += "\n\n" + left_out_report;
-    }
+  if (!left_out_report.empty()) {
+    if (!warnings.empty()) warnings += "\n\n";
+    warnings += left_out_report;
+  }
+  if (!outcome.errors.empty()) {
+    std::string errors = outcome.errors;
+    if (outcome.one_written && !warnings.empty()) errors += "\n\n" + warnings;
     ShowMessage(kAppTitle, errors, MessageIcon::kError);
     return 1;
   }
-  if (left_out_report.empty()) {
+  if (warnings.empty()) {
     ShowMessage(kAppTitle, kCompletionMessage, MessageIcon::kNone);
   } else {
-    ShowMessage(kAppTitle,
-                std::string(kCompletionMessage) + "\n\n" + left_out_report,
+    ShowMessage(kAppTitle, std::string(kCompletionMessage) + "\n\n" + warnings,
                 MessageIcon::kWarning);
   }
   return 0;
@@ -149,14 +141,14 @@ int Tell(const WalkOutcome& outcome, const std::string& settings_note) {
 
 int RunExport() {
   ConnectionState state;
-  const std::string settings_note = ChooseMode(&state);
+  const SettingsWords settings = ChooseMode(&state);
   const Status connected = OpenConnection(&state);
   if (!connected.ok()) {
-    return Fail(kConnectFailedMessage, settings_note, connected);
+    return Fail(kConnectFailedMessage, settings.note, connected);
   }
   const WalkOutcome outcome = WriteFiles(state.dbConnection);
   // The connection stays open while the message is on screen.
-  const int exit_status = Tell(outcome, settings_note);
+  const int exit_status = Tell(outcome, settings);
   state.dbConnection.Close();
   return exit_status;
 }

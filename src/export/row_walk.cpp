@@ -41,7 +41,7 @@ Status FillBatch(RowSource* source, RowBatch* batch, bool* last) {
 }
 
 // Ends `line` and appends it to `file` unless its writing already failed.
-void AppendLine(std::string* line, ExportFile* file) {
+void AppendLine(std::string* line, Output* file) {
   if (!file->status.ok()) return;
   *line += kLineEnd;
   file->status = file->file.Append(*line);
@@ -64,17 +64,17 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
       faults.plu_list_line != LineFault::kNone) {
     left_out->Add(row, faults.scale_line, faults.plu_list_line);
   }
-  AppendLine(&lines->scale_file, &files->scale_file);
-  AppendLine(&lines->plu_list, &files->plu_list);
+  AppendLine(&lines->scale_file, &files->scale_file());
+  AppendLine(&lines->plu_list, &files->plu_list());
 }
 
 }  // namespace
 
 bool OpenExportFiles(ExportFiles* files) {
   bool busy = false;
-  for (ExportFile* file : {&files->scale_file, &files->plu_list}) {
-    file->status = file->file.Open(NativePath(file->windows_path));
-    busy = busy || IsFolderBusy(file->status);
+  for (Output& file : files->outputs) {
+    file.status = file.file.Open(NativePath(file.windows_path));
+    busy = busy || IsFolderBusy(file.status);
   }
   return busy;
 }
@@ -93,26 +93,6 @@ Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out) {
         }
         return Status();
       });
-}
-
-void FinishExportFiles(ExportFiles* files) {
-  ExportFile* const both[] = {&files->scale_file, &files->plu_list};
-  for (ExportFile* file : both) {
-    if (file->status.ok()) file->status = file->file.Append(kLineEnd);
-    if (file->status.ok()) file->status = file->file.Prepare();
-  }
-  for (ExportFile* file : both) {
-    if (file->status.ok()) file->status = file->file.Move();
-  }
-  if (files->scale_file.status.ok()) {
-    files->scale_file.status = files->scale_file.file.SyncFolder();
-  }
-  // The sync of the folder both were moved into serves both.
-  ExportFile& list = files->plu_list;
-  if (list.status.ok() && !(files->scale_file.status.ok() &&
-                            list.file.SameFolder(files->scale_file.file))) {
-    list.status = list.file.SyncFolder();
-  }
 }
 
 }  // namespace terazi

@@ -4,31 +4,22 @@
 #define TERAZI_EXPORT_ROW_WALK_H_
 
 #include "export/left_out.h"
-#include "platform/file.h"
+#include "export/output_files.h"
 #include "platform/status.h"
 #include "posdb/product_row.h"
 
 namespace terazi {
 
-// One file of the export: the replacement that receives its lines as the
-// rows are walked, and the first failure of its writing. Its lines go
-// straight to the new file, one ANSI byte per character, so that memory does
-// not grow with the rows.
-struct ExportFile {
-  explicit ExportFile(const char* path) : windows_path(path) {}
-
-  const char* windows_path;
-  FileReplacement file;
-  Status status;
-};
-
-// The export's two files.
+// The export's two files by name. FinishOutputs (output_files.h) takes them
+// together, in this order.
 struct ExportFiles {
   ExportFiles(const char* scale_file_path, const char* plu_list_path)
-      : scale_file(scale_file_path), plu_list(plu_list_path) {}
+      : outputs{Output(scale_file_path), Output(plu_list_path)} {}
 
-  ExportFile scale_file;
-  ExportFile plu_list;
+  Output& scale_file() { return outputs[0]; }
+  Output& plu_list() { return outputs[1]; }
+
+  Output outputs[2];
 };
 
 // Where the walk's rows come from: the product query in a run.
@@ -52,15 +43,9 @@ bool OpenExportFiles(ExportFiles* files);
 // its row is noted in `left_out`. The rows are read on this thread (the
 // connection's), the lines built and written on a second one, so that the
 // two overlap; a failed read ends both and is returned. A file's failure is
-// kept in its `status` and ends only that file's writing.
+// kept in its `status` and ends only that file's writing. FinishOutputs then
+// puts the files in place.
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out);
-
-// Ends every file still being written with one more line end and puts the
-// files in place together: both are written and on the disk before either
-// is moved, and the moves follow each other directly, so that an
-// interruption leaves the old pair or the new one. Each file's outcome is
-// then in its `status`.
-void FinishExportFiles(ExportFiles* files);
 
 }  // namespace terazi
 

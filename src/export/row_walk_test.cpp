@@ -97,10 +97,11 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   ListedRows source(rows);
   LeftOutRows left_out;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out).ok());
-  FinishExportFiles(&files);
-  EXPECT_TRUE(files.scale_file.status.ok())
-      << files.scale_file.status.message();
-  EXPECT_TRUE(files.plu_list.status.ok()) << files.plu_list.status.message();
+  FinishOutputs(files.outputs);
+  EXPECT_TRUE(files.scale_file().status.ok())
+      << files.scale_file().status.message();
+  EXPECT_TRUE(files.plu_list().status.ok())
+      << files.plu_list().status.message();
 
   const Expected expected = ExpectedFiles(rows);
   EXPECT_EQ(dir_.Read("TERAZI.txt"), expected.scale_file);
@@ -123,7 +124,7 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   ListedRows source(rows);
   LeftOutRows left_out;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out).ok());
-  FinishExportFiles(&files);
+  FinishOutputs(files.outputs);
 
   const Expected expected = ExpectedFiles(rows);
   EXPECT_EQ(dir_.Read("TERAZI.txt"), expected.scale_file);
@@ -158,14 +159,14 @@ TEST_F(RowWalkTest, OneFileFailingLeavesTheOtherWritten) {
   const std::vector<ProductRow> rows = {Row("0001", "Çay", "12.50")};
   ExportFiles files(scale_path_.c_str(), missing_folder_list.c_str());
   ASSERT_FALSE(OpenExportFiles(&files));
-  EXPECT_FALSE(files.plu_list.status.ok());
+  EXPECT_FALSE(files.plu_list().status.ok());
   ListedRows source(rows);
   LeftOutRows left_out;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out).ok());
-  FinishExportFiles(&files);
-  EXPECT_TRUE(files.scale_file.status.ok())
-      << files.scale_file.status.message();
-  EXPECT_FALSE(files.plu_list.status.ok());
+  FinishOutputs(files.outputs);
+  EXPECT_TRUE(files.scale_file().status.ok())
+      << files.scale_file().status.message();
+  EXPECT_FALSE(files.plu_list().status.ok());
   EXPECT_EQ(dir_.Read("TERAZI.txt"), ExpectedFiles(rows).scale_file);
   EXPECT_EQ(dir_.EntryCount(), 1);
 }
