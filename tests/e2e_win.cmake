@@ -17,7 +17,8 @@ if(WIN32)
     add_test(NAME e2e_win.${case}
              COMMAND ${Python3_EXECUTABLE} ${script}
                      --program $<TARGET_FILE:terazi-aktar>
-                     --box-reader $<TARGET_FILE:box_reader> ${test})
+                     --box-reader $<TARGET_FILE:box_reader>
+                     --wine ${CMAKE_CROSSCOMPILING_EMULATOR} ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES
         LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()

@@ -16,8 +16,11 @@ Needs what scripts/test-windows sets up: DISPLAY (Xvfb), WINEPREFIX (a
 throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
-Usage: export_win_test.py --program PATH --box-reader PATH [unittest args]
+Usage: export_win_test.py --program PATH --box-reader PATH [--wine LOADER]
+                          [unittest args]
        export_win_test.py --list   (the test ids, one a line)
+LOADER is the Wine loader for the program's architecture (the build's
+CMAKE_CROSSCOMPILING_EMULATOR); "wine" when not given.
 """
 
 import argparse
@@ -39,6 +42,7 @@ import case_list  # noqa: E402
 
 PROGRAM = None
 BOX_READER = None
+WINE = "wine"
 TITLE = "Terazi Aktarım"
 USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
@@ -191,7 +195,7 @@ class ExportWinTest(unittest.TestCase):
         env["WINEDEBUG"] = "-all,trace+msgbox"
         start = time.monotonic()
         proc = subprocess.Popen(
-            ["wine", "start", "/wait", "/d", "C:\\terazi",
+            [WINE, "start", "/wait", "/d", "C:\\terazi",
              "C:\\terazi\\terazi-aktar.exe"] + list(args),
             env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -259,7 +263,7 @@ class ExportWinTest(unittest.TestCase):
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all"
         proc = subprocess.run(
-            ["wine", "C:\\terazi\\box_reader.exe"], env=env,
+            [WINE, "C:\\terazi\\box_reader.exe"], env=env,
             cwd=self.program_dir, stdin=subprocess.DEVNULL,
             capture_output=True, timeout=60)
         out = proc.stdout.decode("utf-8", "replace")
@@ -454,10 +458,11 @@ class ExportWinTest(unittest.TestCase):
 
 
 def main():
-    global PROGRAM, BOX_READER
+    global PROGRAM, BOX_READER, WINE
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--program")
     parser.add_argument("--box-reader")
+    parser.add_argument("--wine", default=WINE)
     parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
     if args.list:
@@ -467,6 +472,7 @@ def main():
         parser.error("--program and --box-reader are required")
     PROGRAM = os.path.abspath(args.program)
     BOX_READER = os.path.abspath(args.box_reader)
+    WINE = args.wine
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
