@@ -14,30 +14,14 @@
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
 #include "posdb/settings.h"
+#include "texts/texts.h"
 
 namespace terazi {
-
-const char kAppTitle[] = "Terazi Aktarım";
 
 namespace {
 
 const char kScaleFilePath[] = "C:\\aktar\\TERAZI.txt";
 const char kPluListFilePath[] = "C:\\aktar\\PLU LİSTE.txp";
-
-// Two blanks after the last backslash and none after the full stop belong
-// to the text.
-const char kCompletionMessage[] =
-    "TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu."
-    "Terazi programından terazinize yolayabilirsiniz";
-
-const char kConnectFailedMessage[] =
-    "POS veritabanına bağlanılamadı. Terazi dosyaları değiştirilmedi.";
-const char kQueryFailedMessage[] =
-    "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi.";
-const char kWriteFailedMessage[] = "Terazi dosyası yazılamadı: ";
-const char kWrittenMessage[] = "Terazi dosyası yazıldı: ";
-const char kBusyMessage[] =
-    "Başka bir terazi aktarımı sürüyor. Terazi dosyaları değiştirilmedi.";
 
 const char kLineEnd[] = "\r\n";
 
@@ -154,17 +138,23 @@ std::string FinishOutputs(Output (&outputs)[2]) {
     if (output.status.ok()) output.status = output.file.Move();
   }
   for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.SyncFolder();
+    if (!output.status.ok()) continue;
+    // The sync of the folder both were moved into serves both.
+    if (&output == &outputs[1] && outputs[0].status.ok() &&
+        output.file.SameFolder(outputs[0].file)) {
+      continue;
+    }
+    output.status = output.file.SyncFolder();
   }
   if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
   std::string errors;
   for (const Output& output : outputs) {
     if (!errors.empty()) errors += "\n";
     if (output.status.ok()) {
-      errors += std::string(kWrittenMessage) + output.windows_path;
+      errors += FillText(kWrittenMessage, {output.windows_path});
     } else {
-      errors += std::string(kWriteFailedMessage) + output.windows_path + ": " +
-                output.status.message();
+      errors += FillText(kWriteFailedMessage,
+                         {output.windows_path, output.status.message()});
     }
   }
   return errors;
