@@ -17,8 +17,10 @@ throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
 Usage: export_win_test.py --program PATH --box-reader PATH
-                          --file-holder PATH [unittest args]
+                          --file-holder PATH [--wine LOADER] [unittest args]
        export_win_test.py --list   (the test ids, one a line)
+LOADER is the Wine loader for the program's architecture (the build's
+CMAKE_CROSSCOMPILING_EMULATOR); "wine" when not given.
 """
 
 import argparse
@@ -41,6 +43,7 @@ import case_list  # noqa: E402
 PROGRAM = None
 BOX_READER = None
 FILE_HOLDER = None
+WINE = "wine"
 TITLE = "Terazi Aktarım"
 USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
@@ -195,7 +198,7 @@ class ExportWinTest(unittest.TestCase):
         env["WINEDEBUG"] = "-all,trace+msgbox"
         start = time.monotonic()
         proc = subprocess.Popen(
-            ["wine", "start", "/wait", "/d", "C:\\terazi",
+            [WINE, "start", "/wait", "/d", "C:\\terazi",
              "C:\\terazi\\terazi-aktar.exe"] + list(args),
             env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -264,7 +267,7 @@ class ExportWinTest(unittest.TestCase):
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all"
         proc = subprocess.run(
-            ["wine", "C:\\terazi\\box_reader.exe"], env=env,
+            [WINE, "C:\\terazi\\box_reader.exe"], env=env,
             cwd=self.program_dir, stdin=subprocess.DEVNULL,
             capture_output=True, timeout=60)
         out = proc.stdout.decode("utf-8", "replace")
@@ -471,7 +474,7 @@ class ExportWinTest(unittest.TestCase):
         holds the file."""
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all"
-        args = ["wine", "C:\\terazi\\file_holder.exe", path,
+        args = [WINE, "C:\\terazi\\file_holder.exe", path,
                 str(milliseconds)]
         if condition:
             args.append(condition)
@@ -612,11 +615,12 @@ class ExportWinTest(unittest.TestCase):
 
 
 def main():
-    global PROGRAM, BOX_READER, FILE_HOLDER
+    global PROGRAM, BOX_READER, FILE_HOLDER, WINE
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--program")
     parser.add_argument("--box-reader")
     parser.add_argument("--file-holder")
+    parser.add_argument("--wine", default=WINE)
     parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
     if args.list:
@@ -627,6 +631,7 @@ def main():
     PROGRAM = os.path.abspath(args.program)
     BOX_READER = os.path.abspath(args.box_reader)
     FILE_HOLDER = os.path.abspath(args.file_holder)
+    WINE = args.wine
     case_list.run([sys.argv[0]] + rest)
 
 
