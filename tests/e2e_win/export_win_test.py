@@ -16,7 +16,8 @@ Needs what scripts/test-windows sets up: DISPLAY (Xvfb), WINEPREFIX (a
 throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
-Usage: export_win_test.py --program PATH --box-reader PATH [unittest args]
+Usage: export_win_test.py --program PATH --box-reader PATH
+                          --hidden-station PATH [unittest args]
        export_win_test.py --list   (the test ids, one a line)
 """
 
@@ -39,6 +40,7 @@ import case_list  # noqa: E402
 
 PROGRAM = None
 BOX_READER = None
+HIDDEN_STATION = None
 TITLE = "Terazi Aktarım"
 USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
@@ -118,6 +120,8 @@ class ExportWinTest(unittest.TestCase):
         os.makedirs(cls.program_dir, exist_ok=True)
         shutil.copy(PROGRAM, os.path.join(cls.program_dir, "terazi-aktar.exe"))
         shutil.copy(BOX_READER, os.path.join(cls.program_dir, "box_reader.exe"))
+        shutil.copy(HIDDEN_STATION,
+                    os.path.join(cls.program_dir, "hidden_station.exe"))
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="terazi-e2e-win-")
@@ -178,16 +182,39 @@ class ExportWinTest(unittest.TestCase):
 
     # Running -------------------------------------------------------------
 
-    def run_program(self, *args, read_boxes=False):
+    def run_program(self, *args, read_boxes=False, environment=None):
         """Starts the program through the shell and presses Enter on each of
         its message boxes; returns once the process has ended. With
-        `read_boxes` each box is first read whole by box_reader.exe."""
-        return self.serve_boxes(*self.start_program(*args),
-                                read_boxes=read_boxes)
+        `read_boxes` each box is first read whole by box_reader.exe;
+        `environment` is added to the program's."""
+        return self.serve_boxes(
+            *self.start_program(*args, environment=environment),
+            read_boxes=read_boxes)
 
-    def start_program(self, *args):
-        """The shell's process that starts the program, and when it began."""
+    def run_on_hidden_station(self):
+        """Runs the program on a window station that no user sees; returns
+        its exit status, the boxes seen on the display meanwhile and what
+        the starter printed."""
         env = dict(os.environ)
+        env["WINEDEBUG"] = "-all"
+        proc = subprocess.Popen(
+            ["wine", "C:\\terazi\\hidden_station.exe",
+             "C:\\terazi\\terazi-aktar.exe"],
+            env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        seen = set()
+        deadline = time.monotonic() + 90
+        while proc.poll() is None and time.monotonic() < deadline:
+            seen.update(visible_boxes())
+            time.sleep(0.05)
+        if proc.poll() is None:
+            proc.kill()
+        out = proc.communicate()[0].decode("utf-8", "replace")
+        return proc.returncode, sorted(seen), out
+
+    def start_program(self, *args, environment=None):
+        """The shell's process that starts the program, and when it began."""
+        env = dict(os.environ, **(environment or {}))
         env["WINEDEBUG"] = "-all,trace+msgbox"
         start = time.monotonic()
         proc = subprocess.Popen(
@@ -452,21 +479,54 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(run.boxes, [USAGE], run)
         self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
+    def test_hidden_window_station_ends_without_a_box(self):
+        # Started where no user sees a box (Task Scheduler running the task
+        # whether the user is logged on or not): no box waits for a click,
+        # the files are written as usual and the exit status tells the
+        # outcome.
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        status, boxes, out = self.run_on_hidden_station()
+        self.assertEqual((status, boxes), (0, []), out)
+        self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+        # A failure: status 1, still no box.
+        shutil.rmtree(self.aktar)
+        status, boxes, out = self.run_on_hidden_station()
+        self.assertEqual((status, boxes), (1, []), out)
+        self.assertFalse(os.path.exists(self.aktar))
+
+    def test_utf8_ansi_code_page_still_writes_one_byte_letters(self):
+        # A Hindi locale, which has no ANSI code page of its own, makes
+        # Wine's GetACP() 65001, as Windows' "Use Unicode UTF-8" option
+        # does. Wine refuses LOCALE_IUSEUTF8LEGACYACP, as Windows before 10
+        # version 2004 does: the files are Windows-1254, Turkish letters one
+        # byte each.
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        run = self.run_program(environment={"LC_ALL": "hi_IN.UTF-8"})
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.boxes,
+                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
 def main():
-    global PROGRAM, BOX_READER
+    global PROGRAM, BOX_READER, HIDDEN_STATION
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--program")
     parser.add_argument("--box-reader")
+    parser.add_argument("--hidden-station")
     parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
     if args.list:
         case_list.print_cases(sys.modules[__name__])
         return
-    if args.program is None or args.box_reader is None:
-        parser.error("--program and --box-reader are required")
+    if None in (args.program, args.box_reader, args.hidden_station):
+        parser.error("--program, --box-reader and --hidden-station are "
+                     "required")
     PROGRAM = os.path.abspath(args.program)
     BOX_READER = os.path.abspath(args.box_reader)
+    HIDDEN_STATION = os.path.abspath(args.hidden_station)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
