@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Times the export against the database's own dump of the same rows.
+"""Times the export on the SQLite path against a bare fetch of the same rows.
 
-usage: export_vs_dump.py PROGRAM WORKDIR [ROWS...]
+usage: export_vs_dump.py PROGRAM FETCH WORKDIR [ROWS...]
 
 For each size it makes (or reuses) an SQLite POS database in WORKDIR, then
-runs, alternating and in the same process tree, the export PROGRAM in a
-throwaway Wine prefix whose settings point at that database, and the sqlite3
-command line writing the product query's rows to a file. Prints per size the
-median seconds of each, the median of the pairs' ratios and the export's peak
-memory, then the sha256 of both files per size; the last line is
-"ratio at 1000000 rows: X.XX" when that size is run.
+runs, in turns whose order rotates, in the same process tree: the export
+PROGRAM in a throwaway Wine prefix whose settings point at that database;
+FETCH (bench/odbc_fetch), which only fetches the product query's rows through
+the same SQLite3 ODBC driver, connected and attached as the export does: the
+floor of this path; and, for comparison, the sqlite3 command line writing the
+rows to a file. Prints per size the median seconds of each, the median of
+the runs' ratios of the export to the fetch (the goal) and to the dump, and
+the export's peak memory, then the sha256 of both files per size; the last
+line is "ratio at 1000000 rows: X.XX" (export / bare fetch) when that size is
+run.
 """
 
 import hashlib
@@ -36,7 +40,16 @@ QUERY = (
 assert len(QUERY) == 407
 
 SIZES = [1000, 10000, 100000, 1000000]
-PAIRS = 5
+# Runs of each program per size: the small sizes take milliseconds and vary
+# with the machine's load, so they get more.
+RUNS_SMALL = 21
+RUNS_LARGE = 7
+# The export's own connection string options on the SQLite path
+# (posdb/connstr.cpp), so that the bare fetch opens the database alike.
+SQLITE_OPTIONS = ";StepAPI=1;NoCreat=1;Timeout=5000"
+# The goal on this path: the export at most this many times the bare fetch
+# at 1,000,000 rows.
+SQLITE_GOAL = 1.2
 SCALE_FILE = "TERAZI.txt"
 LIST_FILE = "PLU LİSTE.txp"
 MB = 1024 * 1024
@@ -88,6 +101,34 @@ def timed(argv, env=None, stdout=subprocess.DEVNULL):
         return seconds, int(rusage.read().split()[-1])
 
 
+def runs_for(rows):
+    return RUNS_SMALL if rows <= 100000 else RUNS_LARGE
+
+
+def alternate(commands, runs):
+    """Runs each of `commands` (name: (argv, env)) `runs` times, the order
+    rotating from turn to turn so that none always runs first or last; returns
+    name: [(seconds, peak KiB), ...] in turn order."""
+    names = list(commands)
+    times = {name: [] for name in names}
+    for turn in range(runs):
+        k = turn % len(names)
+        for name in names[k:] + names[:k]:
+            argv, env = commands[name]
+            times[name].append(timed(argv, env))
+    return times
+
+
+def median_ratio(times, a, b):
+    """Median over the turns of a's seconds / b's seconds."""
+    return statistics.median(x[0] / y[0] for x, y in zip(times[a], times[b]))
+
+
+def goal_line(what, ratio, limit):
+    return "goal: %s: %.2f (at most %.2f) %s" % (
+        what, ratio, limit, "met" if ratio <= limit else "NOT met")
+
+
 def exported_rows(db):
     """How many price rows of the database have a 4-character barcode."""
     return int(subprocess.run(
@@ -114,7 +155,7 @@ def check_files(out_dir, expected):
     return size, digests
 
 
-def bench_size(program, workdir, rows):
+def bench_size(program, fetch, workdir, rows):
     db = database(workdir, rows)
     expected = exported_rows(db)
     prefix = make_prefix("Driver=SQLite3;Database=" + db)
@@ -122,6 +163,7 @@ def bench_size(program, workdir, rows):
     out_dir = os.path.join(prefix, "drive_c", "aktar")
     dump_file = os.path.join(workdir, "dump.txt")
     export = [program]
+    floor = [fetch, "Driver=SQLite3;Database=" + db + SQLITE_OPTIONS, db]
     dump = ["sqlite3", "-batch", db, ".output " + dump_file,
             "ATTACH '%s' AS dbo" % db.replace("'", "''"), QUERY]
 
@@ -135,19 +177,13 @@ def bench_size(program, workdir, rows):
         if dumped != rows:
             sys.exit("bench: the dump has %d rows, expected %d" %
                      (dumped, rows))
-
-        exports, dumps, ratios, peak = [], [], [], 0
-        for i in range(PAIRS):
-            if i % 2 == 0:
-                e, kib = timed(export, env)
-                d, _ = timed(dump)
-            else:
-                d, _ = timed(dump)
-                e, kib = timed(export, env)
-            exports.append(e)
-            dumps.append(d)
-            ratios.append(e / d)
-            peak = max(peak, kib)
+        fetched = subprocess.run(floor, check=True, capture_output=True,
+                                 text=True).stdout
+        if int(fetched) != rows:
+            sys.exit("bench: odbc_fetch fetched %s rows, expected %d" %
+                     (fetched.strip(), rows))
+        times = alternate({"export": (export, env), "fetch": (floor, None),
+                           "dump": (dump, None)}, runs_for(rows))
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
         if os.path.exists(dump_file):
@@ -155,10 +191,12 @@ def bench_size(program, workdir, rows):
     return {
         "rows": rows,
         "lines": expected,
-        "export": statistics.median(exports),
-        "dump": statistics.median(dumps),
-        "ratio": statistics.median(ratios),
-        "peak": peak * 1024,
+        "export": statistics.median(t for t, _ in times["export"]),
+        "fetch": statistics.median(t for t, _ in times["fetch"]),
+        "dump": statistics.median(t for t, _ in times["dump"]),
+        "ratio": median_ratio(times, "export", "fetch"),
+        "dump_ratio": median_ratio(times, "export", "dump"),
+        "peak": max(kib for _, kib in times["export"]) * 1024,
         "files": files,
         "digests": digests,
     }
@@ -178,26 +216,33 @@ def print_digests(results):
 
 
 def main():
-    if len(sys.argv) < 3:
-        sys.exit("usage: export_vs_dump.py PROGRAM WORKDIR [ROWS...]")
+    if len(sys.argv) < 4:
+        sys.exit("usage: export_vs_dump.py PROGRAM FETCH WORKDIR [ROWS...]")
     program = os.path.abspath(sys.argv[1])
-    workdir = os.path.abspath(sys.argv[2])
-    sizes = [int(a) for a in sys.argv[3:]] or SIZES
+    fetch = os.path.abspath(sys.argv[2])
+    workdir = os.path.abspath(sys.argv[3])
+    sizes = [int(a) for a in sys.argv[4:]] or SIZES
     os.makedirs(workdir, exist_ok=True)
 
-    print("%9s %9s %9s %9s %6s %9s %9s" %
-          ("rows", "exported", "export s", "dump s", "ratio", "peak MB",
-           "files MB"))
+    print("%9s %9s %9s %9s %9s %6s %6s %9s %9s" %
+          ("rows", "exported", "export s", "fetch s", "dump s", "ratio",
+           "/dump", "peak MB", "files MB"))
     results = {}
     for rows in sizes:
-        r = bench_size(program, workdir, rows)
+        r = bench_size(program, fetch, workdir, rows)
         results[rows] = r
-        print("%9d %9d %9.3f %9.3f %6.2f %9.1f %9.1f%s" %
-              (rows, r["lines"], r["export"], r["dump"], r["ratio"],
-               r["peak"] / MB, r["files"] / MB, memory_remark(r["peak"])),
+        print("%9d %9d %9.3f %9.3f %9.3f %6.2f %6.2f %9.1f %9.1f%s" %
+              (rows, r["lines"], r["export"], r["fetch"], r["dump"],
+               r["ratio"], r["dump_ratio"], r["peak"] / MB, r["files"] / MB,
+               memory_remark(r["peak"])),
               flush=True)
     print_digests(results)
-
+    for rows, r in results.items():
+        print(goal_line("peak memory at %d rows, MiB" % rows, r["peak"] / MB,
+                        MEMORY_LIMIT / MB))
+    if 1000000 in results:
+        print(goal_line("export / bare fetch at 1000000 rows",
+                        results[1000000]["ratio"], SQLITE_GOAL))
     if 100000 in results and 1000000 in results:
         growth = results[1000000]["export"] / results[100000]["export"]
         print("export at 1000000 rows / at 100000 rows: %.2f (target <= 12)" %

@@ -1,20 +1,22 @@
 #!/usr/bin/env python3
-"""Times the export in server mode against FreeTDS's own bulk export.
+"""Times the export in server mode against FreeTDS's own bulk export and
+against a bare fetch of the same rows.
 
 usage: export_vs_freebcp.py PROGRAM FETCH WORKDIR [ROWS...]
 
 For each size it serves the product query's rows of the benchmark's SQLite
 POS database (made or reused in WORKDIR, as export_vs_dump.py does) from the
 project's TDS test server (tests/tds_server.py --product-db), encoded once
-before timing so that the server costs next to nothing. Then it runs,
-alternating and in the same process tree: the export PROGRAM in a throwaway
-Wine prefix whose settings point at that server (through FreeTDS), and
-`freebcp "<the query>" queryout FILE -c` on the same server. FETCH
-(bench/odbc_fetch) only fetches the rows through FreeTDS, bound as the export
-binds them: the floor. Prints per size the median seconds of each, the
-median of the pairs' ratios, the export's peak memory and the sha256 of both
-files; the last line is "tds ratio at 1000000 rows: X.XX" when that size is
-run.
+before timing so that the server costs next to nothing. Then it runs, in
+turns whose order rotates, in the same process tree: the export PROGRAM in a
+throwaway Wine prefix whose settings point at that server (through FreeTDS);
+`freebcp "<the query>" queryout FILE -c` on the same server; and FETCH
+(bench/odbc_fetch), which only fetches the rows through unixODBC and FreeTDS,
+bound as the export binds them: the floor of this stack. Prints per size the
+median seconds of each, the medians of the runs' ratios (export / freebcp,
+export / bare fetch, bare fetch / freebcp), the export's peak memory and the
+sha256 of both files, then each goal's ratio; the last line is
+"tds ratio at 1000000 rows: X.XX" (export / freebcp) when that size is run.
 """
 
 import os
@@ -29,8 +31,13 @@ sys.path.insert(0, HERE)
 import export_vs_dump as common  # noqa: E402
 
 SERVER = os.path.join(HERE, "..", "tests", "tds_server.py")
-SIZES = [100000, 1000000]
-PAIRS = 7
+SIZES = [1000, 10000, 100000, 1000000]
+# The goals: at menu sizes the export at most SMALL_GOAL times the bare
+# fetch; at 1,000,000 rows at most BCP_GOAL times freebcp and FETCH_GOAL
+# times the bare fetch.
+SMALL_GOAL = 1.2
+BCP_GOAL = 0.8
+FETCH_GOAL = 1.8
 USER, PASSWORD, DATABASE = "kasa", "bench", "POS"
 
 
@@ -93,35 +100,24 @@ def bench_size(program, fetch, workdir, rows):
         if int(fetched) != rows:
             sys.exit("bench: odbc_fetch fetched %s rows, expected %d" %
                      (fetched.strip(), rows))
-
-        exports, bcps, floors, ratios, floor_ratios, peak = [], [], [], [], [], 0
-        for i in range(PAIRS):
-            if i % 2 == 0:
-                e, kib = common.timed(export, export_env)
-                b, _ = common.timed(bcp, bcp_env)
-            else:
-                b, _ = common.timed(bcp, bcp_env)
-                e, kib = common.timed(export, export_env)
-            f, _ = common.timed(floor)
-            exports.append(e)
-            bcps.append(b)
-            floors.append(f)
-            ratios.append(e / b)
-            floor_ratios.append(f / b)
-            peak = max(peak, kib)
+        times = common.alternate(
+            {"export": (export, export_env), "freebcp": (bcp, bcp_env),
+             "fetch": (floor, None)}, common.runs_for(rows))
     finally:
         server.stop()
         shutil.rmtree(prefix, ignore_errors=True)
         shutil.rmtree(tmp, ignore_errors=True)
+    median = statistics.median
     return {
         "rows": rows,
         "lines": expected,
-        "export": statistics.median(exports),
-        "freebcp": statistics.median(bcps),
-        "floor": statistics.median(floors),
-        "ratio": statistics.median(ratios),
-        "floor_ratio": statistics.median(floor_ratios),
-        "peak": peak * 1024,
+        "export": median(t for t, _ in times["export"]),
+        "freebcp": median(t for t, _ in times["freebcp"]),
+        "floor": median(t for t, _ in times["fetch"]),
+        "ratio": common.median_ratio(times, "export", "freebcp"),
+        "fetch_ratio": common.median_ratio(times, "export", "fetch"),
+        "floor_ratio": common.median_ratio(times, "fetch", "freebcp"),
+        "peak": max(kib for _, kib in times["export"]) * 1024,
         "files": files,
         "digests": digests,
     }
@@ -136,21 +132,34 @@ def main():
     sizes = [int(a) for a in sys.argv[4:]] or SIZES
     os.makedirs(workdir, exist_ok=True)
 
-    print("%9s %9s %9s %9s %9s %6s %6s %9s" %
+    print("%9s %9s %9s %9s %9s %6s %6s %6s %9s" %
           ("rows", "exported", "export s", "freebcp s", "fetch s", "ratio",
-           "floor", "peak MB"))
+           "/fetch", "floor", "peak MB"))
     results = {}
     for rows in sizes:
         r = bench_size(program, fetch, workdir, rows)
         results[rows] = r
-        print("%9d %9d %9.3f %9.3f %9.3f %6.2f %6.2f %9.1f%s" %
+        print("%9d %9d %9.3f %9.3f %9.3f %6.2f %6.2f %6.2f %9.1f%s" %
               (rows, r["lines"], r["export"], r["freebcp"], r["floor"],
-               r["ratio"], r["floor_ratio"], r["peak"] / common.MB,
-               common.memory_remark(r["peak"])),
+               r["ratio"], r["fetch_ratio"], r["floor_ratio"],
+               r["peak"] / common.MB, common.memory_remark(r["peak"])),
               flush=True)
     common.print_digests(results)
+    for rows, r in results.items():
+        print(common.goal_line("peak memory at %d rows, MiB" % rows,
+                               r["peak"] / common.MB,
+                               common.MEMORY_LIMIT / common.MB))
+    for rows in (1000, 10000):
+        if rows in results:
+            print(common.goal_line("export / bare fetch at %d rows" % rows,
+                                   results[rows]["fetch_ratio"], SMALL_GOAL))
     if 1000000 in results:
-        print("tds ratio at 1000000 rows: %.2f" % results[1000000]["ratio"])
+        r = results[1000000]
+        print(common.goal_line("export / freebcp at 1000000 rows", r["ratio"],
+                               BCP_GOAL))
+        print(common.goal_line("export / bare fetch at 1000000 rows",
+                               r["fetch_ratio"], FETCH_GOAL))
+        print("tds ratio at 1000000 rows: %.2f" % r["ratio"])
 
 
 if __name__ == "__main__":

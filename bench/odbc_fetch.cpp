@@ -1,9 +1,11 @@
 // The fetch floor of the export: runs the product query through an ODBC
 // driver and only fetches its rows, bound as the export binds them (arrays of
 // 256 rows; name and barcode as wide text, price as 8-bit text), touching
-// nothing else. Prints the number of rows.
+// nothing else. Prints the number of rows. With an SQLite database file after
+// the connection string, that file is first attached as "dbo", as the export
+// does, so that the query runs unchanged.
 //
-// usage: odbc_fetch "ODBC CONNECTION STRING"
+// usage: odbc_fetch "ODBC CONNECTION STRING" [SQLITE DATABASE]
 
 #include <sql.h>
 #include <sqlext.h>
@@ -51,8 +53,10 @@ struct Column {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: odbc_fetch \"ODBC CONNECTION STRING\"\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr,
+                 "usage: odbc_fetch \"ODBC CONNECTION STRING\" "
+                 "[SQLITE DATABASE]\n");
     return 2;
   }
   SQLHENV env = SQL_NULL_HENV;
@@ -69,6 +73,19 @@ int main(int argc, char** argv) {
     Die("connect", SQL_HANDLE_DBC, dbc);
   }
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+  if (argc == 3) {
+    std::string attach = "ATTACH DATABASE '";
+    for (const char* c = argv[2]; *c != '\0'; ++c) {
+      attach += *c;
+      if (*c == '\'') attach += '\'';
+    }
+    attach += "' AS dbo";
+    std::vector<SQLWCHAR> text = Wide(attach);
+    if (!SQL_SUCCEEDED(SQLExecDirectW(stmt, text.data(), SQL_NTS))) {
+      Die("attach", SQL_HANDLE_STMT, stmt);
+    }
+    SQLFreeStmt(stmt, SQL_CLOSE);
+  }
   SQLULEN fetched = 0;
   SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
                   reinterpret_cast<SQLPOINTER>(kRows), 0);

@@ -154,7 +154,13 @@ std::string FinishOutputs(Output (&outputs)[2]) {
     if (output.status.ok()) output.status = output.file.Move();
   }
   for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.SyncFolder();
+    if (!output.status.ok()) continue;
+    // The sync of the folder both were moved into serves both.
+    if (&output == &outputs[1] && outputs[0].status.ok() &&
+        output.file.SameFolder(outputs[0].file)) {
+      continue;
+    }
+    output.status = output.file.SyncFolder();
   }
   if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
   std::string errors;

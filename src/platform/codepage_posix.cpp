@@ -1,5 +1,6 @@
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -57,19 +58,23 @@ const Tables& GetTables() {
 
 void AppendAnsi(std::u32string_view text, std::string* out) {
   const Tables& t = GetTables();
-  const size_t start = out->size();
-  out->resize(start + text.size());
-  char* p = out->data() + start;
-  const char32_t* c = text.data();
-  const char32_t* const end = c + text.size();
-  while (c != end) {
-    // Runs of ASCII, most of any menu text, are the same bytes in
-    // Windows-1254.
-    while (c != end && *c < 0x80) *p++ = static_cast<char>(*c++);
-    for (; c != end && *c >= 0x80; ++c) {
-      const unsigned char b = *c < 0x10000 ? t.from_unicode[*c] : 0;
-      *p++ = b != 0 ? static_cast<char>(b) : '?';
+  // Converted a piece at a time on the stack and appended, so that the
+  // string is not first filled with bytes that are written over at once.
+  char piece[128];
+  while (!text.empty()) {
+    const size_t n = std::min(text.size(), sizeof piece);
+    for (size_t i = 0; i < n; ++i) {
+      // ASCII, most of any menu text, is the same bytes in Windows-1254.
+      const char32_t c = text[i];
+      if (c < 0x80) {
+        piece[i] = static_cast<char>(c);
+      } else {
+        const unsigned char b = c < 0x10000 ? t.from_unicode[c] : 0;
+        piece[i] = b != 0 ? static_cast<char>(b) : '?';
+      }
     }
+    out->append(piece, n);
+    text.remove_prefix(n);
   }
 }
 

@@ -36,6 +36,11 @@ TEST(CodePagePosixTest, AsciiRunsAndOtherCharactersInAnyOrder) {
       {std::u32string{0xD800, U'x', 0xFFFF, 0x10000, 0x10FFFF, 0x110000,
                       0xFFFFFFFF},
        "?x?????"},
+      // Texts longer than a piece of the conversion, a Turkish letter at
+      // either side of a piece's end.
+      {std::u32string(127, U'a') + U"şi", std::string(127, 'a') + "\xFEi"},
+      {std::u32string(128, U'a') + U"ş", std::string(128, 'a') + "\xFE"},
+      {std::u32string(300, U'İ'), std::string(300, '\xDD')},
   };
   for (const Case& c : cases) {
     std::string out = "keep";

@@ -135,6 +135,10 @@ Status FileReplacement::Move() {
   return Status();
 }
 
+bool FileReplacement::SameFolder(const FileReplacement& other) const {
+  return FolderOf(target_) == FolderOf(other.target_);
+}
+
 Status FileReplacement::Commit() {
   Status s = Move();
   if (s.ok()) s = SyncFolder();

@@ -47,7 +47,8 @@ std::string TemporaryPathFor(const std::string& native_path);
 // afresh: nothing that already stands at its name is opened or followed.
 //
 // Several files replaced together (the export's two outputs): all are
-// Prepared, then Moved one right after another, then SyncFolder is called.
+// Prepared, then Moved one right after another, then SyncFolder is called
+// once for each folder they were moved into (SameFolder).
 class FileReplacement {
  public:
   FileReplacement();
@@ -68,8 +69,13 @@ class FileReplacement {
   // and lets the folder's lock go. On failure the new file is gone and the
   // target unchanged.
   Status Move();
-  // After Move: has the system put the folder's new entry on the disk.
+  // After Move: has the system put the folder's new entry on the disk, and
+  // with it every other entry moved into that folder before.
   Status SyncFolder();
+  // True when this replacement and `other` put their files in one folder, so
+  // that one SyncFolder after both Moves serves both. False when that cannot
+  // be told from their paths.
+  bool SameFolder(const FileReplacement& other) const;
   // Prepare, Move and SyncFolder.
   Status Commit();
 

@@ -201,6 +201,15 @@ TEST(FileReplacementPosixTest, SymlinkedTargetKeepsItsLink) {
     const std::string named = c.named.empty() ? "real.txt" : c.named;
     if (c.link_text != "@/new.txt") holder.Write(named, "old\r\n");
     ASSERT_EQ(::symlink(link_text.c_str(), dir.Path("TERAZI.txt").c_str()), 0);
+    // The file named by the link is moved into its own folder, whose sync
+    // a file beside the link does not serve.
+    {
+      FileReplacement linked;
+      FileReplacement beside;
+      ASSERT_TRUE(linked.Open(dir.Path("TERAZI.txt")).ok());
+      ASSERT_TRUE(beside.Open(dir.Path("PLU.txp")).ok());
+      EXPECT_EQ(linked.SameFolder(beside), c.named.empty());
+    }
     const Status s = ReplaceFileContents(dir.Path("TERAZI.txt"), "new\r\n");
     ASSERT_TRUE(s.ok()) << s.message();
     EXPECT_TRUE(S_ISLNK(ModeOf(dir.Path("TERAZI.txt"))));

@@ -135,14 +135,28 @@ TEST_F(FileReplacementTest, PreparedFilesMoveTogether) {
   EXPECT_EQ(dir_.EntryCount(), 4);
   ASSERT_TRUE(scale.Move().ok());
   ASSERT_TRUE(list.Move().ok());
+  EXPECT_TRUE(scale.SameFolder(list)) << "one folder sync serves both";
   EXPECT_TRUE(scale.SyncFolder().ok());
-  EXPECT_TRUE(list.SyncFolder().ok());
   EXPECT_EQ(dir_.Read("TERAZI.txt"), "new scale\r\n");
   EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), "new list\r\n");
   EXPECT_EQ(dir_.EntryCount(), 2);
   // The folder's lock went with the last of them: a later replacement in
   // the same folder opens.
   ASSERT_TRUE(ReplaceFileContents(dir_.Path("TERAZI.txt"), "again").ok());
+}
+
+TEST_F(FileReplacementTest, FilesInTwoFoldersNeedTwoFolderSyncs) {
+  ScratchDir other;
+  FileReplacement scale;
+  FileReplacement list;
+  FileReplacement again;
+  ASSERT_TRUE(scale.Open(dir_.Path("TERAZI.txt")).ok());
+  ASSERT_TRUE(list.Open(other.Path("PLU LİSTE.txp")).ok());
+  ASSERT_TRUE(again.Open(other.Path("LIST2.txp")).ok());
+  EXPECT_FALSE(scale.SameFolder(list));
+  EXPECT_FALSE(list.SameFolder(scale));
+  EXPECT_TRUE(list.SameFolder(again));
+  EXPECT_TRUE(scale.SameFolder(scale));
 }
 
 TEST_F(FileReplacementTest, ReplaceFileContentsWritesTheBytesWhole) {

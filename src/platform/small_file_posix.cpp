@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -42,11 +43,16 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
   if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
     return SmallFileTooLarge(max_bytes, problem);
   }
-  // The file may grow while it is read: one byte more than allowed is
-  // enough to know.
-  bytes->resize(max_bytes + 1);
+  // Room for the size the file has, and one byte more to see the end of it
+  // in the same read. The file may grow while it is read: the room grows
+  // with it, up to one byte more than allowed, which is enough to know.
+  bytes->resize(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
-  while (got < bytes->size()) {
+  for (;;) {
+    if (got == bytes->size()) {
+      if (got > max_bytes) break;
+      bytes->resize(std::min(2 * got, max_bytes + 1));
+    }
     const ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -43,5 +43,30 @@ TEST(SmallFilePosixTest, FifoDeviceAndLinksAreReportedAtOnce) {
   }
 }
 
+// A file whose size the system gives as 0 (as for the files of /proc) is
+// still read whole, and still refused when it holds more than allowed: the
+// room for its bytes grows as they come.
+TEST(SmallFilePosixTest, FileLargerThanItsStatedSizeIsReadWhole) {
+  const std::string path = "/proc/self/cmdline";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || st.st_size != 0) {
+    GTEST_SKIP() << path << " is missing or states its size";
+  }
+  std::string whole;
+  SmallFileProblem problem = SmallFileProblem::kUnreadable;
+  ASSERT_TRUE(ReadSmallFile(path, 1 << 20, &whole, &problem).ok());
+  ASSERT_EQ(problem, SmallFileProblem::kNone);
+  ASSERT_GT(whole.size(), 8u);
+  for (const size_t max : {size_t{0}, size_t{1}, size_t{7}, whole.size() - 1}) {
+    std::string bytes = "stale";
+    EXPECT_FALSE(ReadSmallFile(path, max, &bytes, &problem).ok()) << max;
+    EXPECT_EQ(problem, SmallFileProblem::kTooLarge) << max;
+    EXPECT_EQ(bytes, "") << max;
+  }
+  std::string bytes;
+  EXPECT_TRUE(ReadSmallFile(path, whole.size(), &bytes, &problem).ok());
+  EXPECT_EQ(bytes, whole);
+}
+
 }  // namespace
 }  // namespace terazi

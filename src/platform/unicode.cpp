@@ -91,6 +91,14 @@ void AppendUtf16AsU32(std::u16string_view text, std::u32string* out) {
   out->resize(start + n);
   char32_t* const first = out->data();
   char32_t* p = first + start;
+  // Text without surrogates, nearly all text, is widened unit for unit; both
+  // loops have no branch, so that the compiler can make vector code of them.
+  unsigned surrogates = 0;
+  for (const char16_t u : text) surrogates |= (u & 0xF800) == 0xD800;
+  if (surrogates == 0) {
+    for (size_t i = 0; i < n; ++i) p[i] = text[i];
+    return;
+  }
   for (size_t i = 0; i < n; ++i) {
     const char16_t u = text[i];
     if (u < 0xD800 || u > 0xDFFF) {

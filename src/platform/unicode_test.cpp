@@ -42,5 +42,35 @@ TEST(UnicodeTest, MalformedInputBecomesReplacementCharacters) {
   EXPECT_EQ(text, U"Çay \U0001F355 \uFFFD");
 }
 
+TEST(UnicodeTest, Utf16UnitsAroundTheSurrogatesWiden) {
+  // Each text is appended after existing text: the units next to the
+  // surrogate range stay as they are, a pair becomes one code point, a lone
+  // surrogate U+FFFD, wherever it stands.
+  struct Case {
+    std::u16string utf16;
+    std::u32string expected;
+  } cases[] = {
+      {u"", U""},
+      {std::u16string(1, u'\0'), std::u32string(1, U'\0')},
+      {u"\uD7FF\uE000\uF800\uFFFF", U"\uD7FF\uE000\uF800\uFFFF"},
+      {u"Şiş Kebap (Yarım) Közlenmiş Domates ve Biber ile",
+       U"Şiş Kebap (Yarım) Közlenmiş Domates ve Biber ile"},
+      {u"\U0001F355", U"\U0001F355"},
+      {u"\U0010FFFF\U00010000", U"\U0010FFFF\U00010000"},
+      {std::u16string(1, char16_t(0xDBFF)) + u"x", U"\uFFFDx"},
+      {u"x" + std::u16string(1, char16_t(0xDFFF)), U"x\uFFFD"},
+      {std::u16string(2, char16_t(0xDC00)), U"\uFFFD\uFFFD"},
+      {u"Çay \U0001F355 " + std::u16string(1, char16_t(0xD800)),
+       U"Çay \U0001F355 \uFFFD"},
+  };
+  for (const Case& c : cases) {
+    std::string units;
+    for (const char16_t u : c.utf16) units += std::to_string(u) + " ";
+    std::u32string text = U"İ";
+    AppendUtf16AsU32(c.utf16, &text);
+    EXPECT_EQ(text, U"İ" + c.expected) << "UTF-16 units: " << units;
+  }
+}
+
 }  // namespace
 }  // namespace terazi
