@@ -429,6 +429,17 @@ class ServerModeTest(ServerModeTestBase):
         self.assertGreaterEqual(len(server.of_kind("connect")), 1)
         self.assertLess(self.elapsed, 12, "the login timeout was not kept")
 
+    def test_connect_timeout_zero_still_ends(self):
+        """Connect Timeout=0, which OLE DB reads as no limit, waits the
+        default 15 s for a silent server: the run ends, never hangs."""
+        server = self.start_server(scenario([], login="silent"))
+        rc = self.run_program(self.connection_text(**{"Connect Timeout": "0"}),
+                              timeout=90)
+        self.assert_failed_keeping_files(rc, CONNECT_FAILED)
+        self.assertGreaterEqual(len(server.of_kind("connect")), 1)
+        # The login waited for the server (not refused at once).
+        self.assertGreater(self.elapsed, 10, self.describe())
+
     def test_query_never_answered(self):
         """The server logs in, then never answers the query, as when it is
         blocked by a lock: the run ends on a query timeout, not never."""

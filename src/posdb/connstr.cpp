@@ -11,8 +11,6 @@
 namespace terazi {
 namespace {
 
-const int kDefaultLoginTimeoutSeconds = 15;
-
 // A value of the settings shown in a message is cut to this many
 // characters: enough to recognise it, never a screenful.
 constexpr size_t kShownValueChars = 60;
@@ -141,15 +139,17 @@ const std::string* Find(const std::vector<Pair>& pairs,
 }
 
 // How a value reaches the driver. kBraced: as ODBC says, enclosed in braces
-// when it holds ';', starts with '{' or has space at an edge. kPlain: as
-// written, for the SQLite driver, which takes every character up to the next
-// ';' literally, braces included.
-enum class ValueForm { kBraced, kPlain };
+// when it holds ';', starts with '{' or has space at an edge (FreeTDS).
+// kBracedDoubled: the same, and a '}' inside the braces is written "}}",
+// which Microsoft's drivers read as one '}'. kPlain: as written, for the
+// SQLite driver, which takes every character up to the next ';' literally,
+// braces included.
+enum class ValueForm { kBraced, kBracedDoubled, kPlain };
 
 // Appends ";key=value" (no ';' for the first pair). A value that no syntax
 // can carry safely fails: one holding a NUL, which would end the string in
 // the driver; in plain form one holding ';' or starting with '{' (the driver
-// manager would read on to a '}'); in braced form one that needs braces and
+// manager would read on to a '}'); in kBraced form one that needs braces and
 // holds '}', because FreeTDS ends a braced value at the first "};" and does
 // not read "}}" as one '}', so the rest of the value could become keys of
 // their own. Messages name the key, never the value.
@@ -169,12 +169,20 @@ Status AppendPair(const std::string& key, const std::string& value,
   } else if (has_semicolon || (!value.empty() && (value.front() == '{' ||
                                                   IsSpace(value.front()) ||
                                                   IsSpace(value.back())))) {
-    if (value.find('}') != std::string::npos) {
+    if (value.find('}') == std::string::npos) {
+      written = "{" + value + "}";
+    } else if (form == ValueForm::kBracedDoubled) {
+      written = "{";
+      for (char c : value) {
+        written += c;
+        if (c == '}') written += '}';
+      }
+      written += '}';
+    } else {
       return Status::Error("the value of " + key +
                            " holds '}' and needs braces, which the driver "
                            "cannot take safely");
     }
-    written = "{" + value + "}";
   }
   if (!out->empty()) *out += ';';
   *out += key;
@@ -314,8 +322,9 @@ std::string ServerName(const std::string& data_source) {
   return data_source;
 }
 
-// Seconds as ADO takes them: a whole number, 0 meaning no limit. Anything
-// else (a sign, a fraction, a unit, too large) gives the default.
+// Seconds as ADO takes them, a whole number, except that 0 (ADO: no limit)
+// gives the default too. Anything else (a sign, a fraction, a unit, too
+// large) gives the default.
 int LoginTimeout(const std::string* value) {
   if (value == nullptr) return kDefaultLoginTimeoutSeconds;
   const std::string v = Trim(*value);
@@ -323,7 +332,8 @@ int LoginTimeout(const std::string* value) {
       v.find_first_not_of("0123456789") != std::string::npos) {
     return kDefaultLoginTimeoutSeconds;
   }
-  return std::atoi(v.c_str());
+  const int seconds = std::atoi(v.c_str());
+  return seconds > 0 ? seconds : kDefaultLoginTimeoutSeconds;
 }
 
 Status ToSqlServer(const std::vector<Pair>& pairs,
@@ -348,6 +358,8 @@ Status ToSqlServer(const std::vector<Pair>& pairs,
       Find(pairs, {"initial file name", "attachdbfilename"});
   const std::string* spn = Find(pairs, {"server spn", "serverspn"});
 
+  const ValueForm form = driver.reads_doubled_braces ? ValueForm::kBracedDoubled
+                                                     : ValueForm::kBraced;
   std::string text;
   Status s = AppendDriver(driver.name, &text);
   // "Use Encryption for Data" is the OLE DB providers' name for it; without
@@ -355,40 +367,33 @@ Status ToSqlServer(const std::vector<Pair>& pairs,
   const std::string* encrypt =
       Find(pairs, {"use encryption for data", "encrypt"});
   const bool encrypted = encrypt != nullptr && IsTrue(*encrypt);
-  for (const auto& extra : driver.extra_keys) {
-    if (encrypted &&
-        AsciiLower(extra.first) == AsciiLower(driver.encrypt_key.first)) {
-      continue;
+  for (const OdbcKeys* keys :
+       {&driver.extra_keys,
+        encrypted ? &driver.encrypted_keys : &driver.unencrypted_keys}) {
+    for (const auto& key : *keys) {
+      if (s.ok()) s = AppendPair(key.first, key.second, form, &text);
     }
-    if (s.ok())
-      s = AppendPair(extra.first, extra.second, ValueForm::kBraced, &text);
-  }
-  if (s.ok() && encrypted) {
-    s = AppendPair(driver.encrypt_key.first, driver.encrypt_key.second,
-                   ValueForm::kBraced, &text);
   }
   if (s.ok()) {
-    s = AppendPair("Server", ServerName(data_source ? *data_source : ""),
-                   ValueForm::kBraced, &text);
+    s = AppendPair("Server", ServerName(data_source ? *data_source : ""), form,
+                   &text);
   }
   if (s.ok() && database != nullptr && !database->empty()) {
-    s = AppendPair("Database", *database, ValueForm::kBraced, &text);
+    s = AppendPair("Database", *database, form, &text);
   }
   if (integrated != nullptr && IsTrue(*integrated)) {
-    if (s.ok())
-      s = AppendPair("Trusted_Connection", "Yes", ValueForm::kBraced, &text);
+    if (s.ok()) s = AppendPair("Trusted_Connection", "Yes", form, &text);
   } else if (user != nullptr && !user->empty()) {
-    if (s.ok()) s = AppendPair("UID", *user, ValueForm::kBraced, &text);
+    if (s.ok()) s = AppendPair("UID", *user, form, &text);
     if (s.ok()) {
-      s = AppendPair("PWD", password ? *password : "", ValueForm::kBraced,
-                     &text);
+      s = AppendPair("PWD", password ? *password : "", form, &text);
     }
   }
   if (s.ok() && file != nullptr && !file->empty()) {
-    s = AppendPair("AttachDbFilename", *file, ValueForm::kBraced, &text);
+    s = AppendPair("AttachDbFilename", *file, form, &text);
   }
   if (s.ok() && spn != nullptr && !spn->empty()) {
-    s = AppendPair("ServerSPN", *spn, ValueForm::kBraced, &text);
+    s = AppendPair("ServerSPN", *spn, form, &text);
   }
   if (!s.ok()) return s;
   EndBracedValue(&text);
