@@ -13,11 +13,12 @@ import sys
 
 # The layers each layer may include, its own among them.
 ALLOWED = {
+    "texts": {"texts"},
     "platform": {"platform"},
-    "posdb": {"platform", "posdb"},
+    "posdb": {"texts", "platform", "posdb"},
     "util": {"platform", "util"},
-    "export": {"platform", "posdb", "export"},
-    "app": {"platform", "posdb", "util", "export", "app"},
+    "export": {"texts", "platform", "posdb", "export"},
+    "app": {"texts", "platform", "posdb", "util", "export", "app"},
 }
 # Headers included by plain name: the platform layer's per-system headers
 # (src/platform/posix/, src/platform/win32/) and vendored pugixml.

@@ -5,10 +5,13 @@ The zip holds the two programs, each for its Windows, and the Turkish guide;
 its entries carry nothing of the machine that built it (sorted, one fixed
 date, no Unix modes, no extra fields). The guide is what Notepad shows on any
 Windows (UTF-8 with BOM, CR LF), fits a page, and explains every message the
-program can show: the messages are taken from the program's sources, so a
-new message without its explanation fails here.
+program can show: the texts are taken from the one list of them in the
+program's sources (src/texts/texts.h), so a new text without its explanation
+fails here.
 
 Usage: package_test.py --zip dist/terazi-aktar-<version>.zip [unittest args]
+       package_test.py GuideTextsTest   (the guide in package/ against the
+                                         list, without a package)
 """
 
 import argparse
@@ -52,21 +55,40 @@ def c_string_literals(text):
                    for p in parts)
 
 
-def program_messages():
-    """Every message text the program's sources define (constants named
-    k...Message), by constant name."""
-    messages = {}
-    for path in glob.glob(os.path.join(SOURCE, "src", "**", "*.cpp"),
-                          recursive=True):
-        if path.endswith("_test.cpp"):
+TEXTS = os.path.join("src", "texts", "texts.h")
+LITERALS = r'(?:"(?:[^"\\]|\\.)*"\s*)+'
+
+
+def program_texts():
+    """The one list of the texts the program shows: {constant: text}."""
+    with open(os.path.join(SOURCE, TEXTS), encoding="utf-8") as f:
+        source = f.read()
+    return {m.group(1): c_string_literals(m.group(2))
+            for m in re.finditer(r"inline constexpr char (k\w+)\[\]\s*=\s*"
+                                 f"({LITERALS});", source)}
+
+
+def program_sources():
+    """{path relative to the source: text} of every source of the program
+    but the list itself and the tests."""
+    sources = {}
+    for path in sorted(glob.glob(os.path.join(SOURCE, "src", "**", "*.*"),
+                                 recursive=True)):
+        relative = os.path.relpath(path, SOURCE)
+        if (not path.endswith((".cpp", ".h")) or relative == TEXTS
+                or path.endswith("_test.cpp")):
             continue
         with open(path, encoding="utf-8") as f:
-            source = f.read()
-        for m in re.finditer(
-                r'const char (k\w*Message)\[\]\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);',
-                source):
-            messages[m.group(1)] = c_string_literals(m.group(2))
-    return messages
+            sources[relative] = f.read()
+    return sources
+
+
+def guide_pattern(text):
+    """What quotes `text` in the guide (whitespace as words() leaves it): the
+    text in double quotes, each "{...}" of it shown as "…" or "<what>"."""
+    parts = re.split(r"\{[^}]*\}", words(text))
+    return ('"' + r"(?:…|<[^<>\"]+>)".join(re.escape(p) for p in parts) +
+            '"')
 
 
 def words(text):
@@ -124,20 +146,73 @@ class PackageTest(unittest.TestCase):
                        "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"]:
             self.assertIn(needed, text)
 
-    def test_guide_explains_every_message_of_the_program(self):
-        text = words(self.guide_bytes[3:].decode("utf-8"))
-        messages = program_messages()
-        self.assertGreaterEqual(len(messages), 4, messages)
-        for name, message in sorted(messages.items()):
-            self.assertIn(words(message), text, name)
+
+
+class GuideTextsTest(unittest.TestCase):
+    """The guide against the one list of texts: the guide of the package
+    when one is given, else package/KULLANIM.txt."""
+
+    @classmethod
+    def setUpClass(cls):
+        if ZIP:
+            with zipfile.ZipFile(ZIP) as z:
+                text = z.read(GUIDE)[3:].decode("utf-8")
+        else:
+            with open(os.path.join(SOURCE, "package", GUIDE),
+                      encoding="utf-8") as f:
+                text = f.read()
+        cls.guide = words(text)
+        cls.texts = program_texts()
+        cls.sources = program_sources()
+
+    def users(self, name):
+        return [path for path, source in self.sources.items()
+                if re.search(rf"\b{name}\b", source)]
+
+    def test_guide_explains_every_text_of_the_program(self):
+        self.assertGreaterEqual(len(self.texts), 30, self.texts)
+        explained = 0
+        for name, text in sorted(self.texts.items()):
+            users = self.users(name)
+            self.assertTrue(users, f"{name} is in the list but never shown")
+            # Only the Linux program shows a text used by *_posix.cpp alone;
+            # the guide is for the Windows package.
+            if all(re.search(r"_posix\.(cpp|h)$", u) for u in users):
+                continue
+            explained += 1
+            self.assertTrue(re.search(guide_pattern(text), self.guide),
+                            f"{name} {text!r} is not quoted in the guide")
+        self.assertGreaterEqual(explained, 30)
+
+    def test_no_text_outside_the_list(self):
+        # A text shown to the user has letters beyond ASCII (Turkish) where
+        # the list's have; a Windows path may have them too.
+        for path, source in sorted(self.sources.items()):
+            code = re.sub(r"'(?:[^'\\\n]|\\.)+'", "", source)
+            code = re.sub(r"//[^\n]*", "", code)
+            for m in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', code):
+                literal = m.group(1)
+                if re.match(r"[A-Z]:\\\\", literal):
+                    continue
+                self.assertTrue(literal.isascii(),
+                                f"{path}: {literal!r} belongs in {TEXTS}")
+
+    def test_placeholders_are_shown_as_the_guide_quotes_them(self):
+        pattern = guide_pattern("PLU {plu}: {fiyatlar}")
+        for quoted in ['"PLU …: …"', '"PLU <kod>: <adlar ve fiyatlar>"']:
+            self.assertRegex(quoted, pattern)
+        self.assertNotRegex('"PLU 7: …"', pattern)
 
 
 def main():
     global ZIP
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--zip", required=True)
+    parser.add_argument("--zip")
     args, rest = parser.parse_known_args()
-    ZIP = os.path.abspath(args.zip)
+    if args.zip:
+        ZIP = os.path.abspath(args.zip)
+    elif not rest:
+        rest = ["GuideTextsTest"]
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -5,18 +5,11 @@
 #include <cstdlib>
 
 #include "app/program.h"
-
-namespace {
-
-// Turkish as every text of the Windows program: its users never see a
-// terminal.
-const char kUsageMessage[] = "Kullanım: terazi-aktar.exe (parametre almaz)";
-
-}  // namespace
+#include "texts/texts.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/,
                     PWSTR /*command_line*/, int /*show*/) {
   // Arguments are counted as the C runtime splits the command line, so an
   // empty quoted argument ("") counts as on Linux.
-  return terazi::RunProgram(__argc - 1, kUsageMessage);
+  return terazi::RunProgram(__argc - 1, terazi::kUsageMessage);
 }

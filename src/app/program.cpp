@@ -5,14 +5,9 @@
 
 #include "export/mutfaknotgonder.h"
 #include "platform/ui.h"
+#include "texts/texts.h"
 
 namespace terazi {
-
-namespace {
-
-const char kUnexpectedErrorMessage[] = "Beklenmeyen hata";
-
-}  // namespace
 
 int RunProgram(int argument_count, const char* usage) {
   if (argument_count > 0) {
@@ -22,8 +17,7 @@ int RunProgram(int argument_count, const char* usage) {
   try {
     return RunExport();
   } catch (const std::exception& e) {
-    ShowMessage(kAppTitle,
-                std::string(kUnexpectedErrorMessage) + ": " + e.what(),
+    ShowMessage(kAppTitle, FillText(kUnexpectedErrorWithText, {e.what()}),
                 MessageIcon::kError);
   } catch (...) {
     ShowMessage(kAppTitle, kUnexpectedErrorMessage, MessageIcon::kError);

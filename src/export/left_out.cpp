@@ -3,26 +3,24 @@
 #include <utility>
 
 #include "platform/message_text.h"
+#include "texts/texts.h"
 
 namespace terazi {
 
 namespace {
-
-// Enough of a name to know the item by; the scale shows 21 characters.
-constexpr size_t kShownNameChars = 40;
 
 const char* CommonFaultText(LineFault fault) {
   switch (fault) {
     case LineFault::kNone:
       return "";
     case LineFault::kBarcodeNotNumber:
-      return "barkod sayı değil";
+      return kFaultBarcodeNotNumber;
     case LineFault::kNoPrice:
-      return "fiyat yok";
+      return kFaultNoPrice;
     case LineFault::kPriceNotNumber:
-      return "fiyat sayı değil";
+      return kFaultPriceNotNumber;
     case LineFault::kPriceNegative:
-      return "fiyat eksi";
+      return kFaultPriceNegative;
     case LineFault::kPriceTooLong:
       break;
   }
@@ -31,14 +29,19 @@ const char* CommonFaultText(LineFault fault) {
 
 }  // namespace
 
+std::string NameForMessage(const TextValue& name) {
+  if (name.null || name.text.empty()) return kNoName;
+  return TextForMessage(name.text, kShownNameChars);
+}
+
 const char* ScaleFaultText(LineFault fault) {
   const char* text = CommonFaultText(fault);
-  return text != nullptr ? text : "fiyat terazi alanına sığmıyor";
+  return text != nullptr ? text : kFaultScalePriceTooLong;
 }
 
 const char* ListFaultText(LineFault fault) {
   const char* text = CommonFaultText(fault);
-  return text != nullptr ? text : "fiyat liste alanına sığmıyor";
+  return text != nullptr ? text : kFaultListPriceTooLong;
 }
 
 void LeftOutRows::Add(const ProductRow& row, LineFault scale, LineFault list) {
@@ -46,9 +49,7 @@ void LeftOutRows::Add(const ProductRow& row, LineFault scale, LineFault list) {
   ++count_;
   if (listed_.size() >= kListed) return;
   Entry entry;
-  entry.name = row.name.null || row.name.text.empty()
-                   ? "(adsız)"
-                   : TextForMessage(row.name.text, kShownNameChars);
+  entry.name = NameForMessage(row.name);
   entry.barcode =
       row.barcode.null ? "" : TextForMessage(row.barcode.text, kShownNameChars);
   entry.scale = scale;
@@ -58,24 +59,24 @@ void LeftOutRows::Add(const ProductRow& row, LineFault scale, LineFault list) {
 
 std::string LeftOutRows::Report() const {
   if (count_ == 0) return "";
-  std::string text =
-      std::to_string(count_) + " ürün terazi dosyalarına yazılamadı:";
+  std::string text = FillText(kLeftOutHeading, {std::to_string(count_)});
   for (const Entry& e : listed_) {
-    text += "\n" + e.name + " (barkod \"" + e.barcode + "\"): ";
     // When both files miss the row the scale's reason is told: its price
     // field is the narrower one.
+    std::string reason;
     if (e.scale != LineFault::kNone) {
-      text += ScaleFaultText(e.scale);
+      reason = ScaleFaultText(e.scale);
       if (e.list == LineFault::kNone) {
-        text += " (yalnız TERAZI.txt dosyasında eksik)";
+        reason = reason + " " + kOnlyScaleFileMisses;
       }
     } else {
-      text += ListFaultText(e.list);
-      text += " (yalnız PLU LİSTE.txp dosyasında eksik)";
+      reason = std::string(ListFaultText(e.list)) + " " + kOnlyListFileMisses;
     }
+    text += "\n" + FillText(kLeftOutLine, {e.name, e.barcode, reason});
   }
   if (count_ > listed_.size()) {
-    text += "\nve " + std::to_string(count_ - listed_.size()) + " ürün daha.";
+    text += "\n" +
+            FillText(kLeftOutMore, {std::to_string(count_ - listed_.size())});
   }
   return text;
 }

@@ -14,30 +14,14 @@
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
 #include "posdb/settings.h"
+#include "texts/texts.h"
 
 namespace terazi {
-
-const char kAppTitle[] = "Terazi Aktarım";
 
 namespace {
 
 const char kScaleFilePath[] = "C:\\aktar\\TERAZI.txt";
 const char kPluListFilePath[] = "C:\\aktar\\PLU LİSTE.txp";
-
-// Two blanks after the last backslash and none after the full stop belong
-// to the text.
-const char kCompletionMessage[] =
-    "TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu."
-    "Terazi programından terazinize yolayabilirsiniz";
-
-const char kConnectFailedMessage[] =
-    "POS veritabanına bağlanılamadı. Terazi dosyaları değiştirilmedi.";
-const char kQueryFailedMessage[] =
-    "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi.";
-const char kWriteFailedMessage[] = "Terazi dosyası yazılamadı: ";
-const char kWrittenMessage[] = "Terazi dosyası yazıldı: ";
-const char kBusyMessage[] =
-    "Başka bir terazi aktarımı sürüyor. Terazi dosyaları değiştirilmedi.";
 
 const char kLineEnd[] = "\r\n";
 
@@ -167,10 +151,10 @@ std::string FinishOutputs(Output (&outputs)[2]) {
   for (const Output& output : outputs) {
     if (!errors.empty()) errors += "\n";
     if (output.status.ok()) {
-      errors += std::string(kWrittenMessage) + output.windows_path;
+      errors += FillText(kWrittenMessage, {output.windows_path});
     } else {
-      errors += std::string(kWriteFailedMessage) + output.windows_path + ": " +
-                output.status.message();
+      errors += FillText(kWriteFailedMessage,
+                         {output.windows_path, output.status.message()});
     }
   }
   return errors;

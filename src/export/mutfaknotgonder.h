@@ -4,9 +4,6 @@
 
 namespace terazi {
 
-// Title of the program's message boxes.
-extern const char kAppTitle[];  // "Terazi Aktarım"
-
 // Reads the POS settings, connects to the POS database, writes the scale file
 // and the PLU list file into C:\aktar\ and tells the user. Returns the
 // process exit status: 0 when both files were written, 1 otherwise.

@@ -8,6 +8,7 @@
 #include "platform/small_file.h"
 #include "platform/unicode.h"
 #include "posdb/connstr.h"
+#include "texts/texts.h"
 
 namespace terazi {
 
@@ -49,8 +50,8 @@ Status OpenConnection(ConnectionState* state) {
   // The SQLite driver only says "connect failed" when the file is missing
   // (it is told not to create one).
   if (!s.ok() && spec.is_sqlite && !PathExists(spec.sqlite_database)) {
-    return Status::Error("Veritabanı dosyası yok: " +
-                         TextForMessage(spec.sqlite_database, 200));
+    return Status::Error(FillText(kDatabaseFileMissing,
+                                  {TextForMessage(spec.sqlite_database, 200)}));
   }
   return s;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/small_file.h"
 #include "pugixml.hpp"
+#include "texts/texts.h"
 
 namespace terazi {
 
@@ -177,7 +178,7 @@ void FindConnectionString(std::string_view xml_bytes, PosSettings* settings) {
     settings->problem = SettingsProblem::kNoConnectionString;
     // Without a declaration the search begins after the root element, which
     // is where a file written by hand most often goes wrong.
-    if (!declared) settings->detail = "XML bildirimi yok";
+    if (!declared) settings->detail = kSettingsNoDeclaration;
     return;
   }
   settings->connection_string =
@@ -199,14 +200,15 @@ PosSettings ReadPosSettings(const std::string& native_path) {
       settings.problem = SettingsProblem::kMissing;
       return settings;
     case SmallFileProblem::kFolder:
-      settings.detail = "bir klasör";
+      settings.detail = kSettingsFolder;
       break;
     case SmallFileProblem::kNotRegular:
-      settings.detail = "düz bir dosya değil";
+      settings.detail = kSettingsNotRegular;
       break;
     case SmallFileProblem::kTooLarge:
-      settings.detail = std::to_string(kMaxPosSettingsBytes / (1024 * 1024)) +
-                        " MB'tan büyük";
+      settings.detail =
+          FillText(kSettingsTooLarge,
+                   {std::to_string(kMaxPosSettingsBytes / (1024 * 1024))});
       break;
     case SmallFileProblem::kNone:
     case SmallFileProblem::kUnreadable:
@@ -225,24 +227,23 @@ std::string SettingsProblemMessage(const PosSettings& settings) {
     case SettingsProblem::kNone:
       return "";
     case SettingsProblem::kMissing:
-      what = "yok";
+      what = kSettingsMissing;
       break;
     case SettingsProblem::kUnreadable:
-      what = "okunamadı";
+      what = kSettingsUnreadable;
       break;
     case SettingsProblem::kNotXml:
-      what = "XML değil";
+      what = kSettingsNotXml;
       break;
     case SettingsProblem::kNoConnectionString:
-      what = "ConnectionString yok";
+      what = kSettingsNoConnectionString;
       break;
     case SettingsProblem::kTooShort:
-      what = "ConnectionString çok kısa";
+      what = kSettingsTooShort;
       break;
   }
   if (!settings.detail.empty()) what += " (" + settings.detail + ")";
-  return std::string("Ayar dosyası ") + kPosSettingsPath + ": " + what +
-         ". Yerel veritabanı denendi.";
+  return FillText(kSettingsNote, {kPosSettingsPath, what});
 }
 
 }  // namespace terazi

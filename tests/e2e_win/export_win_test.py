@@ -182,14 +182,15 @@ class ExportWinTest(unittest.TestCase):
 
     # Running -------------------------------------------------------------
 
-    def run_program(self, *args, read_boxes=False, environment=None):
+    def run_program(self, *args, read_boxes=False, timeout=BOX_TIMEOUT,
+                    environment=None):
         """Starts the program through the shell and presses Enter on each of
         its message boxes; returns once the process has ended. With
         `read_boxes` each box is first read whole by box_reader.exe;
         `environment` is added to the program's."""
         return self.serve_boxes(
             *self.start_program(*args, environment=environment),
-            read_boxes=read_boxes)
+            read_boxes=read_boxes, timeout=timeout)
 
     def run_on_hidden_station(self):
         """Runs the program on a window station that no user sees; returns
@@ -224,7 +225,8 @@ class ExportWinTest(unittest.TestCase):
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return proc, start
 
-    def serve_boxes(self, proc, start, others=(), read_boxes=False):
+    def serve_boxes(self, proc, start, others=(), read_boxes=False,
+                    timeout=BOX_TIMEOUT):
         """Presses Enter on each message box until `proc` and the processes
         `others` (already started) have ended; returns its run, or with
         `others` the run of each."""
@@ -233,7 +235,7 @@ class ExportWinTest(unittest.TestCase):
         unfocused = set()
         other_windows = set()
         read = []
-        deadline = start + BOX_TIMEOUT
+        deadline = start + timeout
         while (any(p.poll() is None for p in procs) and
                time.monotonic() < deadline):
             boxes = visible_boxes()
@@ -315,6 +317,21 @@ class ExportWinTest(unittest.TestCase):
                          [("warning",
                            fixtures.COMPLETION + fixtures.LEFT_OUT_LIST)], run)
         self.assert_files(fixtures.LEFT_OUT_SCALE, fixtures.LEFT_OUT_PLU)
+
+    def test_huge_values(self):
+        # A 20,000,000-character name and a 5,000,000-character barcode
+        # among normal rows; the run is bounded by the box's deadline, which
+        # is longer here: on a loaded machine Wine's start alone has taken
+        # 15 s, and this run 31 s in all.
+        database = self.make_database("schema.sql")
+        fixtures.add_huge_rows(database)
+        self.write_settings(database)
+        run = self.run_program(read_boxes=True, timeout=120)
+        scale, plu, left_out = fixtures.huge_rows_files()
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read,
+                         [("warning", fixtures.COMPLETION + left_out)], run)
+        self.assert_files(scale, plu)
 
     def test_box_icons(self):
         # What box_reader.exe tells apart: no icon on the plain completion
