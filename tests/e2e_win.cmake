@@ -15,6 +15,11 @@ if(WIN32)
                  ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/hidden_station.cpp)
   target_link_libraries(hidden_station PRIVATE standard_warnings)
   target_link_options(hidden_station PRIVATE -static -municode)
+  # Holds a file open without sharing for a while, as a scanner does.
+  add_executable(file_holder
+                 ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/file_holder.cpp)
+  target_link_libraries(file_holder PRIVATE standard_warnings)
+  target_link_options(file_holder PRIVATE -static -municode)
   set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/export_win_test.py)
   terazi_python_cases(TERAZI_E2E_WIN_TESTS ${script})
   foreach(test IN LISTS TERAZI_E2E_WIN_TESTS)
@@ -23,7 +28,9 @@ if(WIN32)
              COMMAND ${Python3_EXECUTABLE} ${script}
                      --program $<TARGET_FILE:terazi-aktar>
                      --box-reader $<TARGET_FILE:box_reader>
-                     --hidden-station $<TARGET_FILE:hidden_station> ${test})
+                     --hidden-station $<TARGET_FILE:hidden_station>
+                     --file-holder $<TARGET_FILE:file_holder>
+                     --wine ${CMAKE_CROSSCOMPILING_EMULATOR} ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES
         LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()
