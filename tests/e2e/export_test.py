@@ -189,6 +189,64 @@ def menu_sql(rows):
     return "\n".join(sql)
 
 
+# The same PLU code, name and price (12.5 and 12.50 alike) is the same line:
+# no clash.
+DUPLICATE_ROWS = [("Ayran", "0012", "12.5"), ("Ayran", "0012", "12.50"),
+                  ("Çay", "0007", "15"), ("Çay", "0007", "15")]
+DUPLICATE_SCALE = (scale_line("12  ", "Ayran", "00001250") * 2 +
+                   scale_line("7   ", "Çay", "00001500") * 2 + CRLF)
+DUPLICATE_PLU = (plu_line("Ayran", "12  ", "1250") * 2 +
+                 plu_line("Çay", "7   ", "1500") * 2 + CRLF)
+
+# Twelve PLU codes with two prices each: ten are told, in the order the files
+# first have them. (No barcode has leading zeros: each is its PLU code.)
+TWELVE_BARCODES = ["%04d" % (9000 - 700 * i) for i in range(12)]
+TWELVE_ROWS = [("Ürün %d" % i, b, price)
+               for i, b in enumerate(TWELVE_BARCODES)
+               for price in ("1", "2.5")]
+TWELVE_SCALE = b"".join(
+    scale_line(b, name, "00000100" if price == "1" else "00000250")
+    for name, b, price in TWELVE_ROWS) + CRLF
+TWELVE_PLU = b"".join(
+    plu_line(name, b, "100" if price == "1" else "250")
+    for name, b, price in TWELVE_ROWS) + CRLF
+
+
+def _twelve_clashes():
+    lines = ["PLU %s: Ürün %d 1,00 / 2,50" % (b, i)
+             for i, b in enumerate(TWELVE_BARCODES[:10])]
+    return clash_section(12, *(lines + ["ve 2 PLU daha."]))
+
+
+TWELVE_CLASHES = _twelve_clashes()
+
+# Clashes beside rows left out. A row left out of a file puts no price on
+# the scale, so it is no clash: Et (no price), Tost (a negative price, left
+# out of the scale file only). Kola clashes. The rows left out are told
+# first.
+MIXED_ROWS = [("Et", "0005", "10"), ("Et", "0005", None),
+              ("Kola", "0006", "10"), ("Kola", "0006", "12"),
+              ("Tost", "0007", "10"), ("Tost", "0007", "-5")]
+MIXED_WARNINGS = "\n".join([
+    "",
+    "",
+    "2 ürün terazi dosyalarına yazılamadı:",
+    "Et (barkod \"0005\"): fiyat yok",
+    "Tost (barkod \"0007\"): fiyat eksi (yalnız TERAZI.txt dosyasında "
+    "eksik)"]) + clash_section(1, "PLU 6: Kola 10,00 / 12,00")
+MIXED_SCALE = b"".join([
+    scale_line("5   ", "Et", "00001000"), CRLF,
+    scale_line("6   ", "Kola", "00001000"),
+    scale_line("6   ", "Kola", "00001200"),
+    scale_line("7   ", "Tost", "00001000"), CRLF, CRLF])
+MIXED_PLU = b"".join([
+    plu_line("Et", "5   ", "1000"), CRLF,
+    plu_line("Kola", "6   ", "1000"),
+    plu_line("Kola", "6   ", "1200"),
+    plu_line("Tost", "7   ", "1000"),
+    plu_line("Tost", "7   ", "-500"), CRLF])
+
+
 def expected_clashes(database):
     """The clash section an export of `database` shows, worked out here from
     its rows: a reference for databases too large to write it out. Knows the
@@ -496,67 +554,23 @@ class ExportTest(unittest.TestCase):
         self.assert_files(DEMO_SCALE, DEMO_PLU)
 
     def test_identical_duplicate_rows_are_no_clash(self):
-        # The same PLU code, name and price (12.5 and 12.50 alike): the same
-        # line twice, which the scale keeps as it is.
-        self.sqlite_settings(self.make_database("schema.sql", menu_sql([
-            ("Ayran", "0012", "12.5"), ("Ayran", "0012", "12.50"),
-            ("Çay", "0007", "15"), ("Çay", "0007", "15")])))
+        # The same line twice, which the scale keeps as it is: no section.
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                menu_sql(DUPLICATE_ROWS)))
         self.assert_completed(self.run_program())
-        self.assert_files(
-            scale_line("12  ", "Ayran", "00001250") * 2 +
-            scale_line("7   ", "Çay", "00001500") * 2 + CRLF,
-            plu_line("Ayran", "12  ", "1250") * 2 +
-            plu_line("Çay", "7   ", "1500") * 2 + CRLF)
+        self.assert_files(DUPLICATE_SCALE, DUPLICATE_PLU)
 
     def test_twelve_clashing_plu_codes(self):
-        # Ten are told by name, in the order the files first have them.
-        rows = []
-        for i in range(12):
-            barcode = "%04d" % (9000 - 700 * i)
-            rows += [("Ürün %d" % i, barcode, "1"),
-                     ("Ürün %d" % i, barcode, "2.5")]
         self.sqlite_settings(self.make_database("schema.sql",
-                                                menu_sql(rows)))
-        result = self.run_program()
-        self.assert_completed(result, clash_section(12, *[
-            "PLU %d: Ürün %d 1,00 / 2,50" % (9000 - 700 * i, i)
-            for i in range(10)] + ["ve 2 PLU daha."]))
-        # (The barcodes have no leading zeros: each is its PLU code.)
-        prices = [("00000100", "100"), ("00000250", "250")] * 12
-        self.assert_files(
-            b"".join(scale_line(barcode, name, scale)
-                     for (name, barcode, _), (scale, _) in zip(rows, prices))
-            + CRLF,
-            b"".join(plu_line(name, barcode, plu)
-                     for (name, barcode, _), (_, plu) in zip(rows, prices))
-            + CRLF)
+                                                menu_sql(TWELVE_ROWS)))
+        self.assert_completed(self.run_program(), TWELVE_CLASHES)
+        self.assert_files(TWELVE_SCALE, TWELVE_PLU)
 
     def test_clash_together_with_rows_left_out(self):
-        # A row left out of a file is no clash (Et, Tost): it puts no price
-        # on the scale. Kola clashes. The rows left out come first.
-        self.sqlite_settings(self.make_database("schema.sql", menu_sql([
-            ("Et", "0005", "10"), ("Et", "0005", None),
-            ("Kola", "0006", "10"), ("Kola", "0006", "12"),
-            ("Tost", "0007", "10"), ("Tost", "0007", "-5")])))
-        result = self.run_program()
-        self.assert_completed(result, "\n".join([
-            "",
-            "",
-            "2 ürün terazi dosyalarına yazılamadı:",
-            "Et (barkod \"0005\"): fiyat yok",
-            "Tost (barkod \"0007\"): fiyat eksi (yalnız TERAZI.txt "
-            "dosyasında eksik)"]) + clash_section(
-                1, "PLU 6: Kola 10,00 / 12,00"))
-        self.assert_files(
-            b"".join([scale_line("5   ", "Et", "00001000"), CRLF,
-                      scale_line("6   ", "Kola", "00001000"),
-                      scale_line("6   ", "Kola", "00001200"),
-                      scale_line("7   ", "Tost", "00001000"), CRLF, CRLF]),
-            b"".join([plu_line("Et", "5   ", "1000"), CRLF,
-                      plu_line("Kola", "6   ", "1000"),
-                      plu_line("Kola", "6   ", "1200"),
-                      plu_line("Tost", "7   ", "1000"),
-                      plu_line("Tost", "7   ", "-500"), CRLF]))
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                menu_sql(MIXED_ROWS)))
+        self.assert_completed(self.run_program(), MIXED_WARNINGS)
+        self.assert_files(MIXED_SCALE, MIXED_PLU)
 
     def test_missing_folder(self):
         self.sqlite_settings(self.make_database("schema.sql",
