@@ -65,11 +65,11 @@ def file_bytes(lines):
     return "".join(l + "\r\n" for l in lines + [""]).encode("cp1254")
 
 
-def columns(price, name_length=100):
+def columns(price, name_length=100, barcode_length=50):
     return [
         dict(name="MenuItemPortionId", type="int"), price,
         dict(name="Name", type="nvarchar", length=name_length),
-        dict(name="Barcode", type="nvarchar", length=50),
+        dict(name="Barcode", type="nvarchar", length=barcode_length),
         dict(name="MenuItemId", type="int")
     ]
 
@@ -172,9 +172,10 @@ MONEY_LEFT_OUT = "\n".join([
 DECIMAL_PRICE = dict(name="Price", type="decimal", precision=18, scale=2)
 
 
-def scenario(rows, price=None, name_length=100, **extra):
+def scenario(rows, price=None, name_length=100, barcode_length=50, **extra):
     """A server with one login, one database and the product query."""
-    result = dict(columns=columns(price or DECIMAL_PRICE, name_length),
+    result = dict(columns=columns(price or DECIMAL_PRICE, name_length,
+                                  barcode_length),
                   rows=[list(r[0]) for r in rows])
     s = dict(users={USER: PASSWORD},
              databases=[DATABASE],
@@ -200,10 +201,39 @@ def many_rows(count, long_name=""):
     return rows
 
 
+def huge_rows():
+    """Normal rows around one with a 20,000,000-character name, the same
+    name without a price (told in the message, cut) and one with a
+    5,000,000-character barcode (no lines); and the message's list."""
+    name = ("Dev Boy Karışık Pizza Şöleni " * 700000)[:20000000]
+    rows = many_rows(600)
+    rows[300:300] = [
+        ((601, "9.99", name, "0601", 601),
+         "270601     %s601 00000999010000100004" % name[:21],
+         plu_line(name[:25], "601 ", "999")),
+        ((602, None, name, "0602", 602), "", ""),
+        ((603, "9.99", "Uzun Barkod", "7" * 5000000, 603), None, None),
+    ]
+    left_out = "\n".join([
+        "", "", "1 ürün terazi dosyalarına yazılamadı:",
+        "%s… (barkod \"0602\"): fiyat yok" % name[:39]])
+    return rows, left_out
+
+
 def expected_files(rows):
     scale = [r[1] for r in rows if r[1] is not None]
     plu = [r[2] for r in rows if r[2] is not None]
     return file_bytes(scale), file_bytes(plu)
+
+
+# What FreeTDS sends right after the login (TextSize in its connection
+# string).
+TEXTSIZE_BATCH = "set textsize 4096 "
+
+
+def query_batches(server):
+    """The batches the server got, but FreeTDS's SET TEXTSIZE."""
+    return [b for b in server.of_kind("batch") if b["text"] != TEXTSIZE_BATCH]
 
 
 def xml_text(text):
@@ -347,9 +377,11 @@ class ServerModeTest(ServerModeTestBase):
         self.assertEqual(login["sspi"], "", "integrated security was asked for")
         self.assertTrue(login["tds_version"].startswith("73"), login)
 
+        # FreeTDS asks for nvarchar(max) values cut to 4096 bytes first.
         batches = server.of_kind("batch")
-        self.assertEqual(len(batches), 1, self.describe())
-        self.assertEqual(bytes.fromhex(batches[0]["utf16le"]),
+        self.assertEqual([b["text"] for b in batches], [TEXTSIZE_BATCH, QUERY],
+                         self.describe())
+        self.assertEqual(bytes.fromhex(batches[1]["utf16le"]),
                          QUERY.encode("utf-16-le"))
         self.assertEqual(server.of_kind("unexpected"), [])
 
@@ -371,16 +403,36 @@ class ServerModeTest(ServerModeTestBase):
 
     def test_export_many_rows(self):
         """Rows beyond one fetch's worth, from a name column whose values fit
-        the program's buffers (read 256 rows a fetch) and from one whose
-        declared size does not (read value by value)."""
-        cases = [(100, many_rows(600)),
-                 (4500, many_rows(600, "Uzun İsim " * 410))]
-        for name_length, rows in cases:
-            with self.subTest(name_length=name_length):
+        the program's buffers (read 256 rows a fetch), from one whose
+        declared size does not and from nvarchar(max) name and barcode
+        columns (declared size 0, values in PLP chunks; read value by
+        value), with names longer than any buffer."""
+        long_name = "Uzun İsim " * 410
+        cases = [(100, 50, many_rows(600)),
+                 (4500, 50, many_rows(600, long_name)),
+                 ("max", "max", many_rows(600, long_name)),
+                 ("max", "max", DECIMAL_ROWS)]
+        for name_length, barcode_length, rows in cases:
+            with self.subTest(name_length=name_length, rows=len(rows)):
                 self.new_prefix()
-                self.start_server(scenario(rows, name_length=name_length))
+                self.start_server(
+                    scenario(rows,
+                             name_length=name_length,
+                             barcode_length=barcode_length))
                 rc = self.run_program(self.connection_text())
-                self.assert_exported(rc, rows)
+                self.assert_exported(
+                    rc, rows, DECIMAL_LEFT_OUT if rows is DECIMAL_ROWS else "")
+
+    def test_huge_values(self):
+        """A 20,000,000-character name and a 5,000,000-character barcode in
+        nvarchar(max) columns among normal rows: the same files and message
+        as for the whole values, in a bounded time (the benchmark shows the
+        time and memory)."""
+        rows, left_out = huge_rows()
+        self.start_server(
+            scenario(rows, name_length="max", barcode_length="max"))
+        rc = self.run_program(self.connection_text(), timeout=30)
+        self.assert_exported(rc, rows, left_out)
 
     def test_attach_file_reaches_login(self):
         """An Initial File Name becomes the login's attach-file field."""
@@ -423,7 +475,7 @@ class ServerModeTest(ServerModeTestBase):
         rc = self.run_program(self.connection_text())
         self.assert_failed_keeping_files(rc, QUERY_FAILED)
         self.assertIn("Invalid object name 'dbo.MenuItemPrices'.", self.stderr)
-        self.assertEqual(len(server.of_kind("batch")), 1)
+        self.assertEqual(len(query_batches(server)), 1, self.describe())
 
     def test_silent_server(self):
         """The server takes the connection and never answers: the run ends
@@ -442,7 +494,7 @@ class ServerModeTest(ServerModeTestBase):
         rc = self.run_program(self.connection_text(**{"Connect Timeout": "2"}),
                               timeout=75)
         self.assert_failed_keeping_files(rc, QUERY_FAILED)
-        self.assertEqual(len(server.of_kind("batch")), 1, self.describe())
+        self.assertEqual(len(query_batches(server)), 1, self.describe())
 
     def test_connection_dropped_in_rows(self):
         """The connection ends after three rows and half a fourth."""
@@ -497,6 +549,13 @@ class WineServerModeTest(ServerModeTestBase):
 
     def command(self):
         return ["wine", self.program]
+
+    def test_huge_values(self):
+        rows, _ = huge_rows()
+        self.start_server(
+            scenario(rows, name_length="max", barcode_length="max"))
+        rc = self.run_program(self.connection_text(), timeout=120)
+        self.assert_exported(rc, rows)
 
     def test_export_decimal(self):
         server = self.start_server(scenario(DECIMAL_ROWS))

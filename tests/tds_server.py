@@ -5,7 +5,8 @@ It answers just enough of the protocol for FreeTDS's ODBC driver to log in
 and run one SQL batch: PRELOGIN (encryption not supported), LOGIN7 (LOGINACK,
 ENVCHANGE, INFO and DONE, or the ERROR tokens of a refused login), SQL batch
 (COLMETADATA, ROW and DONE, or an ERROR token with SQL Server's own message
-number), ATTENTION. It records what each client sent: the login's fields
+number; SET TEXTSIZE cuts later nvarchar(max) values as SQL Server does),
+ATTENTION. It records what each client sent: the login's fields
 (the password decoded), every batch's text and its exact UTF-16LE bytes.
 
 What it answers is decided by a scenario (a dict, or a JSON file on the
@@ -28,7 +29,8 @@ command line):
                text gets error 208 (an object it names as dbo.X) or 102.
   results      {"name": {"columns": [...], "rows": [[...], ...]}}. A column
                is {"name", "type"} with type "int", "nvarchar" (optional
-               "length" in characters), "decimal" ("precision", "scale") or
+               "length" in characters, or "max" for nvarchar(max), whose
+               values go in PLP chunks), "decimal" ("precision", "scale") or
                "money". Values: int, str, a decimal as a string, or null.
 
 Command line: tds_server.py [--scenario FILE] [--record FILE]
@@ -184,6 +186,23 @@ def parse_login7(data):
     return fields
 
 
+# A PLP value (partially length-prefixed, the max types): its total length
+# in 8 bytes, then chunks of a 4-byte length and their bytes, then a 4-byte
+# 0. SQL Server sends a long value in chunks of at most PLP_CHUNK bytes.
+PLP_NULL = b"\xff" * 8
+PLP_CHUNK = 8000
+
+
+def plp_value(data):
+    out = [struct.pack("<Q", len(data))]
+    for i in range(0, len(data), PLP_CHUNK):
+        chunk = data[i:i + PLP_CHUNK]
+        out.append(struct.pack("<I", len(chunk)))
+        out.append(chunk)
+    out.append(struct.pack("<I", 0))
+    return b"".join(out)
+
+
 class _Column:
     """One result column: its COLMETADATA entry and its ROW encoding."""
 
@@ -196,6 +215,8 @@ class _Column:
             self.size = (4 if self.precision <= 9 else 8 if self.precision <= 19
                          else 12 if self.precision <= 28 else 16)
         elif self.type == "nvarchar":
+            # "max": nvarchar(max), sent as SQL Server sends it, in PLP
+            # chunks.
             self.length = spec.get("length", 100)
         elif self.type not in ("int", "money"):
             raise ValueError("unknown column type %r" % self.type)
@@ -210,12 +231,21 @@ class _Column:
         elif self.type == "decimal":
             info = bytes(
                 [TYPE_DECIMALN, 1 + self.size, self.precision, self.scale])
+        elif self.length == "max":
+            info = struct.pack("<BH", TYPE_NVARCHAR, 0xFFFF) + COLLATION
         else:
             info = struct.pack("<BH", TYPE_NVARCHAR,
                                2 * self.length) + COLLATION
         return head + info + _bvarchar(self.name)
 
-    def value(self, v):
+    def value(self, v, textsize=None):
+        if self.type == "nvarchar" and self.length == "max":
+            if v is None:
+                return PLP_NULL
+            data = v.encode("utf-16-le", errors="surrogatepass")
+            # SET TEXTSIZE cuts a value of the max types to so many bytes,
+            # without a word.
+            return plp_value(data if textsize is None else data[:textsize])
         if self.type == "nvarchar":
             if v is None:
                 return b"\xff\xff"
@@ -246,8 +276,9 @@ class _Column:
                 abs(n).to_bytes(self.size, "little"))
 
 
-def result_tokens(result):
-    """COLMETADATA, then one ROW token per row; a list of byte strings."""
+def result_tokens(result, textsize=None):
+    """COLMETADATA, then one ROW token per row, nvarchar(max) values cut to
+    `textsize` bytes when it is set; a list of byte strings."""
     columns = [_Column(c) for c in result["columns"]]
     tokens = [
         struct.pack("<BH", TOK_COLMETADATA, len(columns)) +
@@ -259,7 +290,7 @@ def result_tokens(result):
                              (row, len(columns)))
         tokens.append(
             bytes([TOK_ROW]) +
-            b"".join(c.value(v) for c, v in zip(columns, row)))
+            b"".join(c.value(v, textsize) for c, v in zip(columns, row)))
     return tokens
 
 
@@ -442,6 +473,7 @@ class TdsServer:
                 self._swallow(conn)
                 return
             logged_in = False
+            session = {"textsize": None}  # what SET TEXTSIZE set
             while True:
                 kind, payload = self._read_message(conn)
                 if kind == PKT_PRELOGIN:
@@ -451,7 +483,7 @@ class TdsServer:
                     if not logged_in:
                         return
                 elif kind == PKT_SQL_BATCH and logged_in:
-                    if not self._batch(conn, payload):
+                    if not self._batch(conn, payload, session):
                         return
                 elif kind == PKT_ATTENTION:
                     self._record("attention")
@@ -543,7 +575,7 @@ class TdsServer:
         self._send(conn, tokens)
         return True
 
-    def _batch(self, conn, payload):
+    def _batch(self, conn, payload, session):
         """Answers one SQL batch; False once the connection is to end."""
         headers_len = 0
         if len(payload) >= 4:
@@ -560,6 +592,13 @@ class TdsServer:
         if mode == "silent":
             self._swallow(conn)
             return False
+        textsize = re.match(r"\s*set\s+textsize\s+(\d+)\s*$", text,
+                            re.IGNORECASE)
+        if textsize:
+            # Answered even while a lock holds the query: it takes none.
+            session["textsize"] = int(textsize.group(1)) or 4096  # 0: default
+            self._send(conn, done_token(0, 0xBE))
+            return True
         if mode == "stall":
             return True  # as a query blocked by a lock: only ATTENTION ends it
         if text in self.replies:
@@ -568,7 +607,8 @@ class TdsServer:
         for query in self.scenario.get("queries", []):
             if query["text"] == text:
                 tokens = result_tokens(
-                    self.scenario["results"][query["result"]])
+                    self.scenario["results"][query["result"]],
+                    session["textsize"])
                 rows = len(tokens) - 1
                 if mode == "drop":
                     keep = 1 + self.scenario.get("drop_after_rows", 1)

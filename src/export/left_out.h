@@ -16,6 +16,10 @@ namespace terazi {
 // Characters of an item's name that a message shows, and the most that a
 // message reads of it: enough to know the item by (the scale shows 21).
 constexpr size_t kShownNameChars = 40;
+// A row keeps one character more than is shown, so that a longer name or
+// barcode is still shown cut with "…".
+static_assert(kShownNameChars < kKeptTextChars,
+              "a row keeps more of a name than a message shows");
 
 // An item's name as a message shows it: cut to kShownNameChars and cleaned
 // (TextForMessage), "(adsız)" for a null or empty one.

@@ -96,5 +96,49 @@ TEST(LeftOutRowsTest, ListsTheFirstTenAndCountsTheRest) {
   }
 }
 
+// A row holds only the first kKeptTextChars characters of a name; both
+// lines and the list of rows left out read the same from them as from the
+// whole name, at the bound and across it.
+TEST(LeftOutRowsTest, KeptCharactersShowAsTheWholeName) {
+  const size_t k = kKeptTextChars;
+  const std::u32string a(k, U'a');
+  const std::u32string names[] = {
+      a.substr(1),
+      a,
+      a + U"b",
+      a.substr(1) + U"\U0001F355",
+      a.substr(1) + U"\U0001F355x",
+      a + U"\U0001F355",
+      a.substr(1) + U"\t",
+      a.substr(1) + U"\tz",
+      U"\U0001F355\U0001F355\t\r\n" + a + a,
+      U"\x01\x1F\x7F\x85" + a,
+      std::u32string(3 * k, U'Ş'),
+  };
+  for (const std::u32string& name : names) {
+    SCOPED_TRACE(U32ToUtf8(name));
+    ProductRow whole = Row("0001", "");
+    whole.name.text = name;
+    ProductRow kept = whole;
+    kept.name.text = name.substr(0, k);
+    for (bool priced : {true, false}) {
+      whole.price_null = kept.price_null = !priced;
+      whole.price = kept.price = "12.50";
+      std::string lines[2][2];
+      LeftOutRows left_out[2];
+      const ProductRow* rows[2] = {&whole, &kept};
+      for (int i = 0; i < 2; ++i) {
+        const LineFaults faults =
+            BuildLines(*rows[i], &lines[i][0], &lines[i][1]);
+        left_out[i].Add(*rows[i], faults.scale_line, faults.plu_list_line);
+      }
+      EXPECT_EQ(lines[0][0], lines[1][0]);
+      EXPECT_EQ(lines[0][1], lines[1][1]);
+      EXPECT_EQ(left_out[0].Report(), left_out[1].Report());
+      EXPECT_EQ(left_out[1].count(), priced ? 0u : 1u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace terazi

@@ -73,6 +73,9 @@ void AppendName(const TextValue& name, size_t width, bool fill,
 // when the price is null or not a number.
 LineFault Hundredths(const ProductRow& row, std::string* hundredths) {
   if (row.price_null) return LineFault::kNoPrice;
+  // Only the beginning of such a text was read, so its number is unknown:
+  // the row is told as one whose price does not fit, never written.
+  if (row.price_too_long) return LineFault::kPriceTooLong;
   if (!PriceInHundredths(row.price, hundredths)) {
     return LineFault::kPriceNotNumber;
   }

@@ -287,5 +287,17 @@ TEST(RecordsTest, LinesThatFail) {
   }
 }
 
+// A price text longer than a row keeps is never read whole: whatever its
+// beginning says, the row is told as one whose price does not fit.
+TEST(RecordsTest, PriceTooLongToReadFailsBothLines) {
+  for (const char* beginning : {"12.50", "0", "", "abc"}) {
+    ProductRow row = Row("0123", "Ayran", beginning);
+    row.price_too_long = true;
+    EXPECT_EQ(ScaleLine(row), "(failed: price too long)") << beginning;
+    EXPECT_EQ(PluListLine(row), "(failed: price too long)") << beginning;
+    ExpectBuildLinesAsTheBuilders(row);
+  }
+}
+
 }  // namespace
 }  // namespace terazi

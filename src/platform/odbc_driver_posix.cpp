@@ -2,8 +2,21 @@
 
 namespace terazi {
 
+namespace {
+
+// FreeTDS reads a value of the max types (nvarchar(max)) whole into memory
+// before any of it is asked for. TextSize makes it ask the server, right
+// after the login, to send no more than this many bytes of such a value:
+// far more than the few dozen characters the export reads of any value, so
+// that a value cut here is still seen to be longer than what is read of it.
+constexpr char kTextSizeBytes[] = "4096";
+
+}  // namespace
+
 SqlServerDriver ChooseSqlServerDriver(const std::string& /*provider*/) {
-  return {"FreeTDS", {{"TDS_Version", "7.3"}}, {"Encryption", "require"}};
+  return {"FreeTDS",
+          {{"TDS_Version", "7.3"}, {"TextSize", kTextSizeBytes}},
+          {"Encryption", "require"}};
 }
 
 }  // namespace terazi

@@ -24,13 +24,23 @@ const char kProductQuery[] =
 
 namespace {
 
-// Bound buffer widths in bytes, terminator included. Longer values are read
-// again whole, so these only decide how often that happens.
-constexpr SQLLEN kBarcodeWidth = 32 * sizeof(SQLWCHAR);
+// What one SQLGetData call asks for, terminator included: a text's
+// kKeptTextChars characters may take two UTF-16 units each, and one
+// character more than a price keeps tells a longer price.
+constexpr SQLLEN kTextPartBytes = (2 * kKeptTextChars + 1) * sizeof(SQLWCHAR);
+constexpr SQLLEN kPricePartBytes = kKeptPriceChars + 2;
+
+// Bound buffer widths in bytes, terminator included, for columns of unknown
+// or large declared size; a column of a known size up to
+// kLargestFittedText gets a buffer that holds its longest value.
+constexpr SQLLEN kBarcodeWidth = kTextPartBytes;
 constexpr SQLLEN kNameWidth = 128 * sizeof(SQLWCHAR);
 constexpr SQLLEN kPriceWidth = 64;
-constexpr size_t kChunkBytes = 4096;
 constexpr SQLULEN kLargestFittedText = 4000;
+static_assert(kTextPartBytes <= kBarcodeWidth && kTextPartBytes <= kNameWidth,
+              "a bound text buffer holds what a row keeps");
+static_assert(kPricePartBytes <= kPriceWidth + 1,
+              "a bound price buffer holds what a row keeps");
 
 // ADO's default command timeout: a server that takes the query and then
 // never answers (a table locked by another program) ends the run after it
@@ -58,11 +68,37 @@ SQLLEN TerminatorSize(SQLSMALLINT c_type) {
   return c_type == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1;
 }
 
-// True when the driver left part of the value out of a buffer of `width`
-// bytes.
-bool Truncated(SQLLEN indicator, SQLLEN width, SQLSMALLINT c_type) {
-  return indicator == SQL_NO_TOTAL ||
-         indicator > width - TerminatorSize(c_type);
+// How many bytes of a buffer of `width` bytes hold the value, and whether
+// the driver left part of the value out of it.
+size_t HeldBytes(SQLLEN indicator, SQLLEN width, SQLSMALLINT c_type,
+                 bool* cut) {
+  const SQLLEN room = width - TerminatorSize(c_type);
+  *cut = indicator == SQL_NO_TOTAL || indicator > room;
+  return static_cast<size_t>(*cut ? room : std::max<SQLLEN>(indicator, 0));
+}
+
+// Fills `value` with the first kKeptTextChars characters of a value whose
+// first UTF-16 units are `units`; `cut` when the value goes on. A high
+// surrogate at the cut may be half of a pair whose other half was not read:
+// it is left out, and what remains still holds kKeptTextChars characters
+// of a longer value, one more than any line or message shows.
+void KeepText(std::u16string_view units, bool cut, TextValue* value) {
+  if (cut && !units.empty() && units.back() >= 0xD800 &&
+      units.back() <= 0xDBFF) {
+    units.remove_suffix(1);
+  }
+  value->null = false;
+  value->text.clear();
+  AppendUtf16AsU32(units.substr(0, 2 * kKeptTextChars), &value->text);
+  if (value->text.size() > kKeptTextChars) value->text.resize(kKeptTextChars);
+}
+
+// Fills the price of `row` from the beginning of its text; `cut` when the
+// text goes on.
+void KeepPrice(std::string_view text, bool cut, ProductRow* row) {
+  row->price_null = false;
+  row->price_too_long = cut || text.size() > kKeptPriceChars;
+  row->price.assign(text.substr(0, kKeptPriceChars));
 }
 
 }  // namespace
@@ -75,33 +111,10 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
   Status s = statement_.Allocate(connection);
   if (!s.ok()) return s;
 
-  const FetchMode requested = mode;
-  values_always_fit_ = false;
-  if (mode == FetchMode::kAuto) {
-    SQLUINTEGER getdata = 0;
-    SQLUINTEGER cursor = 0;
-    if (!OdbcSucceeded(SQLGetInfoW(connection.dbc(), SQL_GETDATA_EXTENSIONS,
-                                   &getdata, sizeof getdata, nullptr))) {
-      getdata = 0;
-    }
-    if (!OdbcSucceeded(SQLGetInfoW(connection.dbc(),
-                                   SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, &cursor,
-                                   sizeof cursor, nullptr))) {
-      cursor = 0;
-    }
-    if ((getdata & SQL_GD_BLOCK) && (getdata & SQL_GD_BOUND) &&
-        (cursor & SQL_CA1_POS_POSITION)) {
-      mode = FetchMode::kRowArray;
-    } else if (getdata & SQL_GD_BOUND) {
-      mode = FetchMode::kSingleRow;
-    } else {
-      mode = FetchMode::kGetData;
-    }
-  }
   SQLHSTMT stmt = statement_.get();
   // A driver without query timeouts still runs the query.
-  SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                  IntegerAttribute(kQueryTimeoutSeconds), SQL_IS_UINTEGER);
+  SetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
+              IntegerAttribute(kQueryTimeoutSeconds), SQL_IS_UINTEGER);
   std::u16string query = Utf8ToUtf16(kProductQuery);
   SQLRETURN rc = SQLExecDirectW(stmt, AsSqlWChar(query.data()),
                                 static_cast<SQLINTEGER>(query.size()));
@@ -116,43 +129,47 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
     Close();
     return s;
   }
-  // A driver that cannot read a bound value again (FreeTDS) still gets a
-  // row array when no value can be longer than its buffer: one fetch per
-  // 256 rows instead of four calls per row.
-  if (mode == FetchMode::kGetData && requested == FetchMode::kAuto &&
-      ValuesAlwaysFit()) {
-    mode = FetchMode::kRowArray;
-    values_always_fit_ = true;
+  if (mode == FetchMode::kAuto) {
+    // One fetch per 256 rows instead of four calls per row, where no value
+    // can be cut at its buffer.
+    mode = ValuesAlwaysFit() ? FetchMode::kRowArray : FetchMode::kGetData;
   }
   mode_ = mode;
+  chunk_.resize(static_cast<size_t>(std::max(kTextPartBytes, kPricePartBytes)));
+  if (mode_ == FetchMode::kGetData) return Status();
 
   // The row array size is set once the mode is known, before the first
   // fetch, which is when drivers read it.
-  const size_t rows = mode_ == FetchMode::kRowArray ? kRowArraySize : 1;
-  rc = SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
-                       IntegerAttribute(static_cast<std::intptr_t>(rows)), 0);
-  if (!OdbcSucceeded(rc)) {
-    s = statement_.Diagnostics();
-    Close();
-    return s;
-  }
+  s = SetAttribute(SQL_ATTR_ROW_ARRAY_SIZE,
+                   IntegerAttribute(static_cast<std::intptr_t>(kRowArraySize)));
   // A driver may lower the row array size (01S02); the buffers follow it.
-  SQLULEN actual_rows = rows;
-  if (!OdbcSucceeded(SQLGetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
-                                     &actual_rows, 0, nullptr)) ||
-      actual_rows == 0 || actual_rows > rows) {
-    actual_rows = rows;
+  SQLULEN rows = kRowArraySize;
+  if (s.ok() && (!OdbcSucceeded(SQLGetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                                                &rows, 0, nullptr)) ||
+                 rows == 0 || rows > kRowArraySize)) {
+    rows = kRowArraySize;
   }
-  row_status_.assign(actual_rows, SQL_ROW_SUCCESS);
-  SQLSetStmtAttrW(stmt, SQL_ATTR_ROW_STATUS_PTR, row_status_.data(), 0);
-  SQLSetStmtAttrW(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &rows_fetched_, 0);
-  if (mode_ != FetchMode::kGetData) s = Bind(actual_rows);
+  row_status_.assign(rows, SQL_ROW_SUCCESS);
+  // Without the row count every fetch would seem to bring no row, and
+  // without the row status a row the driver could not read would be taken
+  // as read.
+  if (s.ok()) s = SetAttribute(SQL_ATTR_ROW_STATUS_PTR, row_status_.data());
+  if (s.ok()) s = SetAttribute(SQL_ATTR_ROWS_FETCHED_PTR, &rows_fetched_);
+  if (s.ok()) s = Bind(rows);
   if (!s.ok()) {
     Close();
     return s;
   }
-  chunk_.resize(kChunkBytes);
   return Status();
+}
+
+Status ProductQuery::SetAttribute(SQLINTEGER attribute, SQLPOINTER value) {
+  if (OdbcSucceeded(SetStmtAttr(statement_.get(), attribute, value, 0))) {
+    return Status();
+  }
+  const Status s = statement_.Diagnostics();
+  return Status::Error("the driver refused statement attribute " +
+                       std::to_string(attribute) + ": " + s.message());
 }
 
 bool ProductQuery::ValuesAlwaysFit() const {
@@ -250,6 +267,10 @@ Status ProductQuery::Fetch() {
     return Status();
   }
   if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
+  if (!bound_) {
+    rows_in_set_ = 1;
+    return Status();
+  }
   rows_in_set_ = std::min<size_t>(rows_fetched_, row_status_.size());
   for (size_t i = 0; i < rows_in_set_; ++i) {
     if (row_status_[i] == SQL_ROW_ERROR) {
@@ -272,28 +293,6 @@ Status ProductQuery::Next(ProductRow* row, bool* has_row) {
     }
   }
   const size_t index = next_in_set_++;
-  if (mode_ == FetchMode::kRowArray) {
-    // SQLGetData reads the row the cursor is positioned on; only a value
-    // longer than its buffer needs that.
-    bool needs_position = false;
-    for (const Column* column : {&barcode_, &name_, &price_}) {
-      if (column->indicator[index] != SQL_NULL_DATA &&
-          Truncated(column->indicator[index], column->width, column->c_type)) {
-        needs_position = true;
-      }
-    }
-    if (needs_position && values_always_fit_) {
-      done_ = true;
-      return Status::Error("a value is longer than its column's declared size");
-    }
-    if (needs_position &&
-        !OdbcSucceeded(SQLSetPos(statement_.get(),
-                                 static_cast<SQLSETPOSIROW>(index + 1),
-                                 SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
-      done_ = true;
-      return statement_.Diagnostics();
-    }
-  }
   Status s = ReadRow(index, row);
   if (!s.ok()) {
     done_ = true;
@@ -320,96 +319,76 @@ Status ProductQuery::ReadRow(size_t index, ProductRow* row) {
   return Status();
 }
 
+Status ProductQuery::GetPart(const Column& column, size_t* bytes, bool* cut,
+                             bool* null) {
+  const SQLLEN width =
+      column.c_type == SQL_C_WCHAR ? kTextPartBytes : kPricePartBytes;
+  SQLLEN indicator = 0;
+  const SQLRETURN rc =
+      SQLGetData(statement_.get(), column.number, column.c_type, chunk_.data(),
+                 width, &indicator);
+  if (rc == SQL_NO_DATA) return Status::Error("a value could not be read");
+  if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
+  *null = indicator == SQL_NULL_DATA;
+  *bytes = *null ? 0 : HeldBytes(indicator, width, column.c_type, cut);
+  return Status();
+}
+
 Status ProductQuery::ReadText(const Column& column, size_t index,
                               TextValue* value) {
-  value->text.clear();
-  value->null = false;
+  const unsigned char* data = chunk_.data();
+  size_t bytes = 0;
+  bool cut = false;
+  bool null = false;
   if (bound_) {
     const SQLLEN indicator = column.indicator[index];
-    if (indicator == SQL_NULL_DATA) {
-      value->null = true;
-      return Status();
-    }
-    if (!Truncated(indicator, column.width, column.c_type)) {
-      const auto* text = reinterpret_cast<const char16_t*>(
-          column.data.data() + index * static_cast<size_t>(column.width));
-      AppendUtf16AsU32(
-          std::u16string_view(
-              text, static_cast<size_t>(indicator) / sizeof(char16_t)),
-          &value->text);
-      return Status();
-    }
+    null = indicator == SQL_NULL_DATA;
+    if (!null) bytes = HeldBytes(indicator, column.width, column.c_type, &cut);
+    data = column.data.data() + index * static_cast<size_t>(column.width);
+  } else {
+    Status s = GetPart(column, &bytes, &cut, &null);
+    if (!s.ok()) return s;
   }
-  Status s = GetWhole(column, &value->null);
-  if (!s.ok()) return s;
-  if (!value->null) AppendUtf16AsU32(wide_, &value->text);
+  if (null) {
+    value->null = true;
+    value->text.clear();
+    return Status();
+  }
+  KeepText(std::u16string_view(reinterpret_cast<const char16_t*>(data),
+                               bytes / sizeof(char16_t)),
+           cut, value);
   return Status();
 }
 
 Status ProductQuery::ReadPrice(const Column& column, size_t index,
                                ProductRow* row) {
-  row->price.clear();
-  row->price_null = false;
+  const unsigned char* data = chunk_.data();
+  size_t bytes = 0;
+  bool cut = false;
+  bool null = false;
   if (bound_) {
     const SQLLEN indicator = column.indicator[index];
-    if (indicator == SQL_NULL_DATA) {
-      row->price_null = true;
-      return Status();
-    }
-    if (!Truncated(indicator, column.width, column.c_type)) {
-      row->price.assign(
-          reinterpret_cast<const char*>(
-              column.data.data() + index * static_cast<size_t>(column.width)),
-          static_cast<size_t>(indicator));
-      return Status();
-    }
+    null = indicator == SQL_NULL_DATA;
+    if (!null) bytes = HeldBytes(indicator, column.width, column.c_type, &cut);
+    data = column.data.data() + index * static_cast<size_t>(column.width);
+  } else {
+    Status s = GetPart(column, &bytes, &cut, &null);
+    if (!s.ok()) return s;
   }
-  Status s = GetWhole(column, &row->price_null);
-  if (!s.ok()) return s;
-  if (!row->price_null) row->price = narrow_;
-  return Status();
-}
-
-Status ProductQuery::GetWhole(const Column& column, bool* null) {
-  const bool wide = column.c_type == SQL_C_WCHAR;
-  wide_.clear();
-  narrow_.clear();
-  *null = false;
-  const SQLLEN capacity =
-      static_cast<SQLLEN>(chunk_.size()) - TerminatorSize(column.c_type);
-  for (bool first = true;; first = false) {
-    SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(
-        statement_.get(), column.number, column.c_type, chunk_.data(),
-        static_cast<SQLLEN>(chunk_.size()), &indicator);
-    if (rc == SQL_NO_DATA) {
-      if (first) return Status::Error("a value could not be read again");
-      break;
-    }
-    if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
-    if (indicator == SQL_NULL_DATA) {
-      *null = true;
-      return Status();
-    }
-    const bool truncated =
-        Truncated(indicator, static_cast<SQLLEN>(chunk_.size()), column.c_type);
-    const size_t bytes = static_cast<size_t>(
-        truncated ? capacity : std::max<SQLLEN>(indicator, 0));
-    if (wide) {
-      wide_.append(reinterpret_cast<const char16_t*>(chunk_.data()),
-                   bytes / sizeof(char16_t));
-    } else {
-      narrow_.append(reinterpret_cast<const char*>(chunk_.data()), bytes);
-    }
-    if (!truncated) break;
+  if (null) {
+    row->price_null = true;
+    row->price_too_long = false;
+    row->price.clear();
+    return Status();
   }
+  KeepPrice(std::string_view(reinterpret_cast<const char*>(data), bytes), cut,
+            row);
   return Status();
 }
 
 void ProductQuery::Close() {
   statement_.Reset();
   mode_ = FetchMode::kAuto;
-  values_always_fit_ = false;
   bound_ = false;
   rows_in_set_ = 0;
   next_in_set_ = 0;

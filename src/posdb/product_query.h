@@ -18,27 +18,25 @@ namespace terazi {
 // blanks are part of it.
 extern const char kProductQuery[];
 
-// How rows leave the driver. kAuto picks the fastest way the driver allows;
-// the others exist so that each way can be tested against one driver.
+// How rows leave the driver. kAuto picks kRowArray where it is safe and
+// kGetData elsewhere; the others exist so that each way can be tested
+// against every driver.
 enum class FetchMode {
   kAuto,
-  // A bound row array of kRowArraySize rows; a value longer than its buffer
-  // is read again with SQLGetData after positioning on its row. Needs a
-  // driver with SQL_GD_BLOCK, SQL_GD_BOUND and SQL_CA1_POS_POSITION; kAuto
-  // also picks it for a driver that can read values only with SQLGetData
-  // when the columns' declared sizes fit the buffers, and then fails the
-  // walk at a value longer than its declared size.
+  // A bound row array of kRowArraySize rows, for a result whose columns all
+  // declare a size that their buffers hold (FreeTDS with nvarchar(n)). A
+  // value longer than its declared size all the same is cut at its buffer,
+  // which holds more than a row keeps.
   kRowArray,
-  // One bound row per fetch; a value longer than its buffer is read again
-  // with SQLGetData. Needs SQL_GD_BOUND: without it a driver may hand out
-  // only the rest of the value after the part the fetch cut (FreeTDS does).
-  kSingleRow,
-  // One row per fetch, every value read with SQLGetData in column order.
+  // One row per fetch, each value read with one SQLGetData call in column
+  // order into a buffer of what a row keeps; the rest of a longer value is
+  // left unread. Every driver supports it.
   kGetData,
 };
 
-// An open product query on a connection. Reading allocates nothing per row
-// except when a value is longer than the bound buffers hold.
+// An open product query on a connection. Reading allocates nothing per row,
+// and no value is read past what a row keeps (product_row.h), so time and
+// memory do not grow with the length of a value.
 class ProductQuery {
  public:
   static constexpr size_t kRowArraySize = 256;
@@ -50,7 +48,8 @@ class ProductQuery {
   // Runs the query on `connection`, which must outlive the query, and finds
   // the columns "barcode", "Name" and "Price" by name, regardless of letter
   // case (the first of equal names counts). Fails when the server rejects the
-  // query or a column is missing.
+  // query, a column is missing or the driver refuses a statement attribute
+  // the chosen way of reading needs.
   Status Open(const OdbcConnection& connection,
               FetchMode mode = FetchMode::kAuto);
 
@@ -72,7 +71,7 @@ class ProductQuery {
     SQLSMALLINT c_type = SQL_C_WCHAR;
     SQLLEN width = 0;
     // The column's size as described by the driver (characters or digits;
-    // 0 when unknown).
+    // 0 when unknown, as for nvarchar(max)).
     SQLULEN declared_size = 0;
     std::vector<unsigned char> data;
     std::vector<SQLLEN> indicator;
@@ -81,20 +80,21 @@ class ProductQuery {
   Status FindColumns();
   // True when no value of the three columns can be longer than its buffer.
   bool ValuesAlwaysFit() const;
+  // Sets a statement attribute the reading relies on; a refusal fails.
+  Status SetAttribute(SQLINTEGER attribute, SQLPOINTER value);
   Status Bind(size_t rows);
   Status Fetch();
-  // Reads the current row's value of `column` whole with SQLGetData into
-  // `wide` or `narrow` (by its C type); `*null` for SQL NULL.
-  Status GetWhole(const Column& column, bool* null);
   Status ReadRow(size_t index, ProductRow* row);
+  // Reads the current row's value of `column` with one SQLGetData call
+  // into `chunk_`; `*bytes` is how much of it holds the value, `*cut` is
+  // true when the value goes on, `*null` for SQL NULL.
+  Status GetPart(const Column& column, size_t* bytes, bool* cut, bool* null);
   Status ReadText(const Column& column, size_t index, TextValue* value);
   Status ReadPrice(const Column& column, size_t index, ProductRow* row);
 
   OdbcStatement statement_;
   FetchMode mode_ = FetchMode::kAuto;
   bool bound_ = false;
-  // A row array chosen because values fit: a longer one cannot be read again.
-  bool values_always_fit_ = false;
   Column barcode_;
   Column name_;
   Column price_;
@@ -103,9 +103,7 @@ class ProductQuery {
   bool done_ = false;
   SQLULEN rows_fetched_ = 0;
   std::vector<SQLUSMALLINT> row_status_;
-  // Reused for values longer than their bound buffer.
-  std::u16string wide_;
-  std::string narrow_;
+  // The buffer of SQLGetData, reused.
   std::vector<unsigned char> chunk_;
 };
 

@@ -131,20 +131,24 @@ TEST_F(SqliteProductQueryTest, ReadsTheThreeFieldsAsTheDriverDeliversThem) {
     sql.insert(sql.end(), items.begin(), items.end());
   }
   ASSERT_NO_FATAL_FAILURE(MakeDatabase(sql));
+  // A row keeps the first kKeptTextChars characters of a name.
   const std::map<std::string, std::string> expected = {
-      {"0001", "Çay|12.5"},  {"0002", Utf16ToUtf8(long_name) + "|1.0e-07"},
-      {"12 4", "NULL|NULL"}, {"12345", "|3"},
+      {"0001", "Çay|12.5"},
+      {"0002", Utf16ToUtf8(long_name.substr(0, kKeptTextChars)) + "|1.0e-07"},
+      {"12 4", "NULL|NULL"},
+      {"12345", "|3"},
       {"", "İÖÜĞ|abc"},
   };
-  for (FetchMode mode : {FetchMode::kAuto, FetchMode::kGetData}) {
+  for (FetchMode mode :
+       {FetchMode::kAuto, FetchMode::kRowArray, FetchMode::kGetData}) {
     SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EQ(ReadAll(mode), expected);
   }
   ProductQuery query;
   ASSERT_TRUE(query.Open(connection_).ok());
-  // The SQLite3 driver cannot position in a row array (no SQL_GD_BLOCK), so
-  // its rows come one per fetch.
-  EXPECT_EQ(query.mode(), FetchMode::kSingleRow);
+  // The SQLite3 driver declares TEXT columns 65536 characters long: no
+  // buffer is known to hold a value, so its rows come one per fetch.
+  EXPECT_EQ(query.mode(), FetchMode::kGetData);
 }
 
 TEST_F(SqliteProductQueryTest, RowArrayCrossesFetchBoundaries) {
@@ -163,10 +167,125 @@ TEST_F(SqliteProductQueryTest, RowArrayCrossesFetchBoundaries) {
   }
   sql.push_back(u"COMMIT");
   ASSERT_NO_FATAL_FAILURE(MakeDatabase(sql));
-  for (FetchMode mode :
-       {FetchMode::kRowArray, FetchMode::kSingleRow, FetchMode::kGetData}) {
+  for (FetchMode mode : {FetchMode::kRowArray, FetchMode::kGetData}) {
     SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EQ(ReadAll(mode), expected);
+  }
+}
+
+TEST_F(SqliteProductQueryTest, KeepsTextsAndPricesUpToTheirBounds) {
+  const size_t k = kKeptTextChars;
+  const std::u16string a(k, u'a');
+  const std::u16string pizza = u"\U0001F355";  // a surrogate pair
+  std::u16string pairs;
+  for (size_t i = 0; i + 1 < k; ++i) pairs += pizza;
+  struct Case {
+    const char* what;
+    std::u16string name;
+    std::u16string barcode;
+    std::u16string price;  // SQL
+  };
+  const std::vector<Case> cases = {
+      {"bound - 1", a.substr(1), u"0001", u"1.5"},
+      {"bound", a, u"0002", u"1.5"},
+      {"bound + 1", a + u"b", u"0003", u"1.5"},
+      {"pair as the last kept character", a.substr(1) + pizza, u"0004", u"1.5"},
+      {"pair across the bound", a.substr(1) + pizza + u"x", u"0005", u"1.5"},
+      {"pair just past the bound", a + pizza, u"0006", u"1.5"},
+      {"pair across the units read", pairs + u"b" + pizza + u"cc", u"0007",
+       u"1.5"},
+      {"tab as the last kept character", a.substr(1) + u"\t", u"0008", u"1.5"},
+      {"tab across the bound", a.substr(1) + u"\tz", u"0009", u"1.5"},
+      {"long barcode", u"Su", u"1" + a + a, u"1.5"},
+      {"price at its bound", u"Fiyat", u"0010",
+       u"'" + std::u16string(kKeptPriceChars, u'x') + u"'"},
+      {"price past its bound", u"Fiyat", u"0011",
+       u"'" + std::u16string(kKeptPriceChars + 1, u'x') + u"'"},
+  };
+  std::vector<std::u16string> sql = Schema();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto items = Item(static_cast<int>(i + 1), cases[i].name.c_str(),
+                            cases[i].barcode.c_str(), cases[i].price.c_str());
+    sql.insert(sql.end(), items.begin(), items.end());
+  }
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(sql));
+  for (FetchMode mode : {FetchMode::kRowArray, FetchMode::kGetData}) {
+    ProductQuery query;
+    ASSERT_TRUE(query.Open(connection_, mode).ok());
+    ProductRow row;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", mode " +
+                   std::to_string(static_cast<int>(mode)));
+      bool has_row = false;
+      ASSERT_TRUE(query.Next(&row, &has_row).ok());
+      ASSERT_TRUE(has_row);
+      // What the whole value gives, cut to the kept characters.
+      EXPECT_EQ(row.name.text, Utf16ToU32(c.name).substr(0, k));
+      EXPECT_EQ(row.barcode.text, Utf16ToU32(c.barcode).substr(0, k));
+      const bool long_price = c.price.size() > kKeptPriceChars + 2;
+      EXPECT_EQ(row.price_too_long, long_price);
+      if (!long_price && c.price[0] == u'\'') {
+        EXPECT_EQ(row.price, std::string(kKeptPriceChars, 'x'));
+      }
+    }
+    bool has_row = true;
+    ASSERT_TRUE(query.Next(&row, &has_row).ok());
+    EXPECT_FALSE(has_row);
+  }
+}
+
+// Acts as a driver that refuses one statement attribute.
+SQLINTEGER refused_attribute = 0;
+SQLRETURN SQL_API RefusingSetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute,
+                                      SQLPOINTER value, SQLINTEGER length) {
+  if (attribute == refused_attribute) return SQL_ERROR;
+  return SQLSetStmtAttrW(statement, attribute, value, length);
+}
+
+TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
+  std::vector<std::u16string> sql = Schema();
+  const auto items = Item(1, u"Çay", u"0001", u"12.50");
+  sql.insert(sql.end(), items.begin(), items.end());
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(sql));
+  struct Case {
+    SQLINTEGER attribute;
+    FetchMode mode;
+    bool opens;
+  };
+  const Case cases[] = {
+      {SQL_ATTR_ROW_ARRAY_SIZE, FetchMode::kRowArray, false},
+      {SQL_ATTR_ROW_STATUS_PTR, FetchMode::kRowArray, false},
+      {SQL_ATTR_ROWS_FETCHED_PTR, FetchMode::kRowArray, false},
+      // One value at a time needs none of them.
+      {SQL_ATTR_ROW_ARRAY_SIZE, FetchMode::kGetData, true},
+      {SQL_ATTR_ROW_STATUS_PTR, FetchMode::kGetData, true},
+      {SQL_ATTR_ROWS_FETCHED_PTR, FetchMode::kGetData, true},
+      // A driver without query timeouts still runs the query.
+      {SQL_ATTR_QUERY_TIMEOUT, FetchMode::kRowArray, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("attribute " + std::to_string(c.attribute) + ", mode " +
+                 std::to_string(static_cast<int>(c.mode)));
+    refused_attribute = c.attribute;
+    EXPECT_EQ(ReplaceSetStmtAttrCall(&RefusingSetStmtAttr), nullptr);
+    ProductQuery query;
+    const Status s = query.Open(connection_, c.mode);
+    ReplaceSetStmtAttrCall(nullptr);
+    EXPECT_EQ(s.ok(), c.opens) << s.message();
+    ProductRow row;
+    bool has_row = false;
+    if (c.opens) {
+      ASSERT_TRUE(query.Next(&row, &has_row).ok());
+      EXPECT_TRUE(has_row);
+      EXPECT_EQ(U32ToUtf8(row.name.text), "Çay");
+    } else {
+      EXPECT_NE(s.message().find("refused statement attribute " +
+                                 std::to_string(c.attribute)),
+                std::string::npos)
+          << s.message();
+      EXPECT_FALSE(query.Next(&row, &has_row).ok());
+      EXPECT_FALSE(has_row);
+    }
   }
 }
 

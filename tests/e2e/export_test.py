@@ -349,6 +349,62 @@ LEFT_OUT_LIST = "\n".join([
 TEMPORARY = {SCALE_FILE: SCALE_FILE + ".terazi-aktar.tmp",
              PLU_FILE: PLU_FILE + ".terazi-aktar.tmp"}
 
+# A 20,000,000-character name and a 5,000,000-character barcode among
+# normal rows (add_huge_rows): a run reads only the beginning of each.
+HUGE_NAME = ("Dev Boy Karışık Pizza Şöleni " * 700000)[:20000000]
+HUGE_BARCODE = "7" * 5000000
+
+
+def add_huge_rows(database):
+    """Adds to a database made from schema.sql 400 normal rows, and in their
+    middle an item of HUGE_NAME with two portions (one priced, one without a
+    price) and an item with HUGE_BARCODE."""
+    con = sqlite3.connect(database)
+    with con:
+        for i in range(1, 401):
+            con.execute("INSERT INTO MenuItems VALUES (?, ?, ?)",
+                        (i, "Ürün %d" % i, "%04d" % i))
+            con.execute("INSERT INTO MenuItemPortions VALUES (?, ?, 'Normal')",
+                        (i, i))
+        con.execute("INSERT INTO MenuItems VALUES (401, ?, '0401')",
+                    (HUGE_NAME,))
+        con.execute("INSERT INTO MenuItems VALUES (402, 'Uzun Barkod', ?)",
+                    (HUGE_BARCODE,))
+        for portion, item in ((401, 401), (402, 401), (403, 402)):
+            con.execute("INSERT INTO MenuItemPortions VALUES (?, ?, 'Normal')",
+                        (portion, item))
+        price_id = 0
+        for portion in list(range(1, 201)) + [401, 402, 403] + list(
+                range(201, 401)):
+            price_id += 1
+            price = None if portion == 402 else (
+                "9.99" if portion > 400 else "%d.25" % portion)
+            con.execute("INSERT INTO MenuItemPrices VALUES (?, ?, ?)",
+                        (price_id, portion, price))
+    con.close()
+
+
+def huge_rows_files():
+    """The files and the completion message's list that add_huge_rows'
+    rows give."""
+    scale, plu = [], []
+    for i in list(range(1, 201)) + [401, 402] + list(range(201, 401)):
+        code = str(i).ljust(4)
+        if i == 401:
+            scale.append(scale_line(code, HUGE_NAME[:21], "00000999"))
+            plu.append(plu_line(HUGE_NAME[:25], code, "999"))
+        elif i == 402:  # no price
+            scale.append(CRLF)
+            plu.append(CRLF)
+        else:
+            name = "Ürün %d" % i
+            scale.append(scale_line(code, name, "%08d" % (100 * i + 25)))
+            plu.append(plu_line(name, code, str(100 * i + 25)))
+    left_out = ("\n\n1 ürün terazi dosyalarına yazılamadı:\n"
+                "%s… (barkod \"0401\"): fiyat yok" % HUGE_NAME[:39])
+    return b"".join(scale) + CRLF, b"".join(plu) + CRLF, left_out
+
+
 OLD_SCALE = b"old scale file\r\n"
 OLD_PLU = b"old PLU list\r\n"
 
@@ -457,12 +513,12 @@ class ExportTest(unittest.TestCase):
         env["LC_ALL"] = "C"  # the program must not depend on the locale
         return env
 
-    def run_program(self, *args, wrapper=(), preexec_fn=None):
+    def run_program(self, *args, wrapper=(), preexec_fn=None, timeout=120):
         start = time.monotonic()
         proc = subprocess.run(list(wrapper) + [PROGRAM] + list(args),
                               env=self.program_env(),
                               stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=120, preexec_fn=preexec_fn)
+                              timeout=timeout, preexec_fn=preexec_fn)
         result = Result(proc.returncode, proc.stdout.decode("utf-8"),
                         proc.stderr.decode("utf-8"),
                         time.monotonic() - start)
@@ -571,6 +627,18 @@ class ExportTest(unittest.TestCase):
                                                 menu_sql(MIXED_ROWS)))
         self.assert_completed(self.run_program(), MIXED_WARNINGS)
         self.assert_files(MIXED_SCALE, MIXED_PLU)
+    def test_huge_values(self):
+        # The SQLite3 driver converts the whole rest of a value on each read
+        # of it: only one read of a few dozen characters per value keeps the
+        # run from taking hours. The benchmark shows time and memory.
+        database = self.make_database("schema.sql")
+        add_huge_rows(database)
+        self.sqlite_settings(database)
+        self.write_old_files()
+        result = self.run_program(timeout=30)
+        scale, plu, left_out = huge_rows_files()
+        self.assert_completed(result, left_out)
+        self.assert_files(scale, plu)
 
     def test_missing_folder(self):
         self.sqlite_settings(self.make_database("schema.sql",

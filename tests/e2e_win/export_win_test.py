@@ -331,6 +331,19 @@ class ExportWinTest(unittest.TestCase):
                            fixtures.COMPLETION + fixtures.LEFT_OUT_LIST)], run)
         self.assert_files(fixtures.LEFT_OUT_SCALE, fixtures.LEFT_OUT_PLU)
 
+    def test_huge_values(self):
+        # A 20,000,000-character name and a 5,000,000-character barcode
+        # among normal rows; the run is bounded by the box's deadline.
+        database = self.make_database("schema.sql")
+        fixtures.add_huge_rows(database)
+        self.write_settings(database)
+        run = self.run_program(read_boxes=True)
+        scale, plu, left_out = fixtures.huge_rows_files()
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read,
+                         [("warning", fixtures.COMPLETION + left_out)], run)
+        self.assert_files(scale, plu)
+
     def test_box_icons(self):
         # What box_reader.exe tells apart: no icon on the plain completion
         # message, the error icon on a failure.
