@@ -986,12 +986,13 @@ class ExportTest(unittest.TestCase):
 
     def assert_each_file_whole_and_reported(self, result, new, where):
         """Exit 1, and for each file in order: its new bytes and a "written"
-        line, or its old bytes and a line with its failure."""
+        line, or its old bytes and a line with its failure; when one file
+        was written, then the large database's PLU codes with two prices."""
         self.assertEqual(result.returncode, 1, result)
         lines = result.stderr.splitlines()
-        self.assertEqual(len(lines), 2, result)
+        self.assertGreaterEqual(len(lines), 2, result)
         written = 0
-        for line, name, old in zip(lines, [SCALE_FILE, PLU_FILE],
+        for line, name, old in zip(lines[:2], [SCALE_FILE, PLU_FILE],
                                    [OLD_SCALE, OLD_PLU]):
             path = "C:\\aktar\\" + name
             if self.read_file(name) == new[name]:
@@ -1003,6 +1004,8 @@ class ExportTest(unittest.TestCase):
                                 result)
                 self.assertIn(where, line)
         self.assertLess(written, 2)
+        self.assertEqual(lines[2:], self.large_clashes()[1:].split("\n")
+                         if written else [], result)
         self.assert_only_ours()
         return written
 
