@@ -1068,7 +1068,9 @@ class ExportTest(unittest.TestCase):
                 results.append((proc.returncode, out.decode(), err.decode()))
             for rc, out, err in results:
                 if rc == 0:
-                    self.assertEqual((out, err), (COMPLETION + self.large_clashes() + "\n", ""))
+                    self.assertEqual(
+                        (out, err),
+                        (COMPLETION + self.large_clashes() + "\n", ""))
                 else:
                     # The other run holds the folder: this one ends at once
                     # and leaves the files to it.
