@@ -86,19 +86,27 @@ def make_prefix(connection_string):
 
 
 def timed(argv, env=None, stdout=subprocess.DEVNULL):
-    """Runs argv under /usr/bin/time; returns (seconds, peak KiB)."""
+    """Runs argv under /usr/bin/time; returns (seconds, peak KiB, CPU seconds
+    of user and system time). The peak is /usr/bin/time's report of the
+    program; the CPU time is the system's accounting of /usr/bin/time and the
+    program it waited for, in microseconds, where /usr/bin/time would give
+    hundredths of a second."""
     with tempfile.NamedTemporaryFile("r") as rusage:
         start = time.perf_counter()
-        done = subprocess.run(
-            ["/usr/bin/time", "-f", "%M", "-o", rusage.name] + argv,
-            env=env, stdin=subprocess.DEVNULL, stdout=stdout,
-            stderr=subprocess.PIPE)
+        proc = subprocess.Popen(
+            ["/usr/bin/time", "-f", "%M", "-o", rusage.name] + argv, env=env,
+            stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE)
+        err = proc.stderr.read()  # a few lines at most
+        _, status, usage = os.wait4(proc.pid, 0)
         seconds = time.perf_counter() - start
-        if done.returncode != 0:
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        proc.stderr.close()
+        if proc.returncode != 0:
             sys.exit("bench: %s failed (exit %d): %s" %
-                     (argv[0], done.returncode,
-                      done.stderr.decode(errors="replace").strip()))
-        return seconds, int(rusage.read().split()[-1])
+                     (argv[0], proc.returncode,
+                      err.decode(errors="replace").strip()))
+        return (seconds, int(rusage.read().split()[-1]),
+                usage.ru_utime + usage.ru_stime)
 
 
 def runs_for(rows):
@@ -108,7 +116,7 @@ def runs_for(rows):
 def alternate(commands, runs):
     """Runs each of `commands` (name: (argv, env)) `runs` times, the order
     rotating from turn to turn so that none always runs first or last; returns
-    name: [(seconds, peak KiB), ...] in turn order."""
+    name: [timed(...), ...] in turn order."""
     names = list(commands)
     times = {name: [] for name in names}
     for turn in range(runs):
@@ -119,9 +127,21 @@ def alternate(commands, runs):
     return times
 
 
-def median_ratio(times, a, b):
-    """Median over the turns of a's seconds / b's seconds."""
-    return statistics.median(x[0] / y[0] for x, y in zip(times[a], times[b]))
+def median_ratio(times, a, b, what=0):
+    """Median over the turns of a's seconds / b's seconds (what=2: CPU
+    seconds)."""
+    return statistics.median(x[what] / max(y[what], 0.001)
+                             for x, y in zip(times[a], times[b]))
+
+
+def cpu_line(results, a, b):
+    """The CPU seconds (user + system) behind the wall times: on a machine
+    whose cores are busy with other work, wall time measures the scheduler
+    (a program of two threads gets two shares), CPU time much less so."""
+    return "\n".join(
+        "cpu at %d rows: %s %.3f s, %s %.3f s, ratio %.2f" %
+        (rows, a, r["cpu"][a], b, r["cpu"][b], r["cpu_ratio"])
+        for rows, r in results.items())
 
 
 def goal_line(what, ratio, limit):
@@ -191,12 +211,15 @@ def bench_size(program, fetch, workdir, rows):
     return {
         "rows": rows,
         "lines": expected,
-        "export": statistics.median(t for t, _ in times["export"]),
-        "fetch": statistics.median(t for t, _ in times["fetch"]),
-        "dump": statistics.median(t for t, _ in times["dump"]),
+        "export": statistics.median(t[0] for t in times["export"]),
+        "fetch": statistics.median(t[0] for t in times["fetch"]),
+        "dump": statistics.median(t[0] for t in times["dump"]),
         "ratio": median_ratio(times, "export", "fetch"),
         "dump_ratio": median_ratio(times, "export", "dump"),
-        "peak": max(kib for _, kib in times["export"]) * 1024,
+        "cpu": {name: statistics.median(t[2] for t in runs)
+                for name, runs in times.items()},
+        "cpu_ratio": median_ratio(times, "export", "fetch", what=2),
+        "peak": max(t[1] for t in times["export"]) * 1024,
         "files": files,
         "digests": digests,
     }
@@ -237,6 +260,7 @@ def main():
                memory_remark(r["peak"])),
               flush=True)
     print_digests(results)
+    print(cpu_line(results, "export", "fetch"))
     for rows, r in results.items():
         print(goal_line("peak memory at %d rows, MiB" % rows, r["peak"] / MB,
                         MEMORY_LIMIT / MB))

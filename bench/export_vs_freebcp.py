@@ -111,13 +111,18 @@ def bench_size(program, fetch, workdir, rows):
     return {
         "rows": rows,
         "lines": expected,
-        "export": median(t for t, _ in times["export"]),
-        "freebcp": median(t for t, _ in times["freebcp"]),
-        "floor": median(t for t, _ in times["fetch"]),
+        "export": median(t[0] for t in times["export"]),
+        "freebcp": median(t[0] for t in times["freebcp"]),
+        "floor": median(t[0] for t in times["fetch"]),
         "ratio": common.median_ratio(times, "export", "freebcp"),
         "fetch_ratio": common.median_ratio(times, "export", "fetch"),
         "floor_ratio": common.median_ratio(times, "fetch", "freebcp"),
-        "peak": max(kib for _, kib in times["export"]) * 1024,
+        "cpu": {name: median(t[2] for t in runs)
+                for name, runs in times.items()},
+        "cpu_ratio": common.median_ratio(times, "export", "fetch", what=2),
+        "bcp_cpu_ratio": common.median_ratio(times, "export", "freebcp",
+                                             what=2),
+        "peak": max(t[1] for t in times["export"]) * 1024,
         "files": files,
         "digests": digests,
     }
@@ -145,6 +150,10 @@ def main():
                r["peak"] / common.MB, common.memory_remark(r["peak"])),
               flush=True)
     common.print_digests(results)
+    print(common.cpu_line(results, "export", "fetch"))
+    for rows, r in results.items():
+        print("cpu at %d rows: freebcp %.3f s, export / freebcp %.2f" %
+              (rows, r["cpu"]["freebcp"], r["bcp_cpu_ratio"]))
     for rows, r in results.items():
         print(common.goal_line("peak memory at %d rows, MiB" % rows,
                                r["peak"] / common.MB,

@@ -10,6 +10,11 @@ if(WIN32)
   add_executable(box_reader ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/box_reader.cpp)
   target_link_libraries(box_reader PRIVATE user32 gdi32 standard_warnings)
   target_link_options(box_reader PRIVATE -static)
+  # Holds a file open without sharing for a while, as a scanner does.
+  add_executable(file_holder
+                 ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/file_holder.cpp)
+  target_link_libraries(file_holder PRIVATE standard_warnings)
+  target_link_options(file_holder PRIVATE -static -municode)
   set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/export_win_test.py)
   terazi_python_cases(TERAZI_E2E_WIN_TESTS ${script})
   foreach(test IN LISTS TERAZI_E2E_WIN_TESTS)
@@ -17,7 +22,9 @@ if(WIN32)
     add_test(NAME e2e_win.${case}
              COMMAND ${Python3_EXECUTABLE} ${script}
                      --program $<TARGET_FILE:terazi-aktar>
-                     --box-reader $<TARGET_FILE:box_reader> ${test})
+                     --box-reader $<TARGET_FILE:box_reader>
+                     --file-holder $<TARGET_FILE:file_holder>
+                     --wine ${CMAKE_CROSSCOMPILING_EMULATOR} ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES
         LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "export/left_out.h"
+#include "export/output_files.h"
 #include "export/pipeline.h"
 #include "export/records.h"
 #include "platform/file.h"
@@ -37,18 +38,6 @@ int Fail(const char* headline, const std::string& settings_note,
   ShowMessage(kAppTitle, text, MessageIcon::kError);
   return 1;
 }
-
-// One output file: the replacement that receives its bytes as the rows are
-// walked, and the first failure of its writing. The two outputs stand for
-// txtMain and txtMain2: their lines go straight to the new files, one ANSI
-// byte per character, so that memory does not grow with the rows.
-struct Output {
-  explicit Output(const char* path) : windows_path(path) {}
-
-  const char* windows_path;
-  FileReplacement file;
-  Status status;
-};
 
 // Rows handed from the fetch to the line building at a time, and how many
 // such batches may be on their way: enough that neither thread waits for
@@ -123,43 +112,6 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2],
       });
 }
 
-// Ends every file still being written with one more line end and puts the
-// files in place together: both are written and on the disk before either
-// is moved, and the moves follow each other directly, so that an
-// interruption leaves the old pair or the new one. Then returns what went
-// wrong, one line per file: each file not written with its reason and, when
-// one was, the other one as written; empty when both were.
-std::string FinishOutputs(Output (&outputs)[2]) {
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.Append(kLineEnd);
-    if (output.status.ok()) output.status = output.file.Prepare();
-  }
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.Move();
-  }
-  for (Output& output : outputs) {
-    if (!output.status.ok()) continue;
-    // The sync of the folder both were moved into serves both.
-    if (&output == &outputs[1] && outputs[0].status.ok() &&
-        output.file.SameFolder(outputs[0].file)) {
-      continue;
-    }
-    output.status = output.file.SyncFolder();
-  }
-  if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
-  std::string errors;
-  for (const Output& output : outputs) {
-    if (!errors.empty()) errors += "\n";
-    if (output.status.ok()) {
-      errors += FillText(kWrittenMessage, {output.windows_path});
-    } else {
-      errors += FillText(kWriteFailedMessage,
-                         {output.windows_path, output.status.message()});
-    }
-  }
-  return errors;
-}
-
 }  // namespace
 
 int RunExport() {
@@ -208,20 +160,26 @@ int RunExport() {
     ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
     return 1;
   }
+  // What a file that was put in place may lack all the same: the server's
+  // data, when the settings file was there but could not be read, and rows.
+  std::string warnings;
+  if (state.connectionMode == kLocalMode) {
+    warnings = SettingsUnreadableWarning(settings);
+  }
   const std::string left_out_report = left_out.Report();
+  if (!left_out_report.empty()) {
+    if (!warnings.empty()) warnings += "\n\n";
+    warnings += left_out_report;
+  }
   if (!errors.empty()) {
-    // A file that was put in place may miss rows all the same.
-    if (one_written && !left_out_report.empty()) {
-      errors += "\n\n" + left_out_report;
-    }
+    if (one_written && !warnings.empty()) errors += "\n\n" + warnings;
     ShowMessage(kAppTitle, errors, MessageIcon::kError);
     return 1;
   }
-  if (left_out_report.empty()) {
+  if (warnings.empty()) {
     ShowMessage(kAppTitle, kCompletionMessage, MessageIcon::kNone);
   } else {
-    ShowMessage(kAppTitle,
-                std::string(kCompletionMessage) + "\n\n" + left_out_report,
+    ShowMessage(kAppTitle, std::string(kCompletionMessage) + "\n\n" + warnings,
                 MessageIcon::kWarning);
   }
   // The connection stays open while the message is on screen.

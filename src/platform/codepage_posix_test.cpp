@@ -1,5 +1,6 @@
 // Windows-1254 as this build's own tables hold it, byte by byte.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -18,6 +19,33 @@ TEST(CodePagePosixTest, EveryDefinedByteComesBackAsItself) {
     AppendAnsi(decoded, &out);
     EXPECT_EQ(out, byte) << "byte " << b << ", code point " << decoded[0];
   }
+}
+
+// The build's own table of the code page against the system's converter,
+// byte for byte: a byte the converter refuses is undefined (U+FFFD).
+TEST(CodePagePosixTest, TableAgreesWithTheSystemsConverter) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP1254");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    GTEST_SKIP() << "the system has no CP1254 converter";
+  }
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    unsigned char out[4] = {0, 0, 0, 0};
+    char* inp = &in;
+    size_t inleft = 1;
+    char* outp = reinterpret_cast<char*>(out);
+    size_t outleft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char32_t expected = 0xFFFD;
+    if (iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1) &&
+        outleft == 0) {
+      expected =
+          out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t(out[3]) << 24);
+    }
+    EXPECT_EQ(DecodeAnsi(std::string(1, in)), std::u32string(1, expected))
+        << "byte " << b;
+  }
+  iconv_close(cd);
 }
 
 TEST(CodePagePosixTest, AsciiRunsAndOtherCharactersInAnyOrder) {

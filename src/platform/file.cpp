@@ -52,6 +52,7 @@ Status FileReplacement::Open(const std::string& native_path) {
   target_ = native_path;
   buffered_ = 0;
   prepared_ = false;
+  new_file_left_ = false;
   error_ = ResolveTarget();
   if (!error_.ok()) return error_;
   temporary_ = TemporaryPathFor(target_);
@@ -152,7 +153,8 @@ Status FileReplacement::NotOpen() const {
 }
 
 Status FileReplacement::Abandon(const Status& error) {
-  CloseAndRemove();
+  // The new file that stands where nothing else does is not thrown away.
+  if (!new_file_left_) CloseAndRemove();
   open_ = false;
   ReleaseFolder();
   error_ = error;

@@ -66,8 +66,9 @@ class FileReplacement {
   // and has the system put it on the disk. The target is untouched.
   Status Prepare();
   // Puts the new file in place of the target (Prepare first when not done)
-  // and lets the folder's lock go. On failure the new file is gone and the
-  // target unchanged.
+  // and lets the folder's lock go. A file that another program holds for a
+  // moment is waited for, about 2 s in all. On failure the new file is gone
+  // and the target unchanged, unless new_file_left().
   Status Move();
   // After Move: has the system put the folder's new entry on the disk, and
   // with it every other entry moved into that folder before.
@@ -82,6 +83,13 @@ class FileReplacement {
   // The file the replacement puts in place: the target, or the file a
   // symlinked target names.
   const std::string& target() const { return target_; }
+
+  // After a failed Move: the system took the old file away from the
+  // target's name (Windows' ReplaceFileW can fail so, half done) and the
+  // new file could not be put there either. The new file is then kept,
+  // whole, at TemporaryPathFor(target()), the one copy left at a known
+  // name; the next replacement of the target removes it.
+  bool new_file_left() const { return new_file_left_; }
 
  private:
   // The platform's parts (file_posix.cpp, file_win32.cpp).
@@ -116,6 +124,7 @@ class FileReplacement {
   std::intptr_t handle_ = -1;  // the descriptor, or the Windows HANDLE
   bool open_ = false;
   bool prepared_ = false;
+  bool new_file_left_ = false;  // set by MoveOverTarget
   Status error_;
   std::unique_ptr<char[]> buffer_;
   size_t buffered_ = 0;

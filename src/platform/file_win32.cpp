@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "held_file.h"
 #include "platform/file.h"
 #include "platform/win32_error.h"
 #include "wide_text.h"
@@ -42,6 +43,17 @@ Status WriteAll(HANDLE h, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return Status();
+}
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// MoveFileExW, made again while another program holds either file.
+DWORD MoveHeld(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  return RetryWhileHeld([&]() -> DWORD {
+    return MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : GetLastError();
+  });
 }
 
 // Wine's ntdll names itself; Windows' has no such export.
@@ -128,16 +140,22 @@ Status FileReplacement::CreateTemporary() {
   }
   // Under the folder's lock whatever stands at the name is an ended run's
   // leftover, or something planted there: the name goes (a link, not what
-  // it names).
+  // it names). A leftover that a scanner holds cannot go, or goes only when
+  // the scanner lets it go (meanwhile CREATE_NEW is refused): both are
+  // waited for.
   const std::wstring temporary = WideFromUtf8(temporary_);
-  if (!DeleteFileW(temporary.c_str())) {
-    const DWORD err = GetLastError();
-    if (err != ERROR_FILE_NOT_FOUND) return Win32Status("", err);
-  }
-  // No sharing while it is written; CREATE_NEW opens nothing that exists.
-  const HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastErrorStatus("");
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD err = RetryWhileHeld([&]() -> DWORD {
+    if (!DeleteFileW(temporary.c_str())) {
+      const DWORD e = GetLastError();
+      if (e != ERROR_FILE_NOT_FOUND) return e;
+    }
+    // No sharing while it is written; CREATE_NEW opens nothing that exists.
+    h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  });
+  if (err != 0) return Win32Status("", err);
   handle_ = reinterpret_cast<std::intptr_t>(h);
   return Status();
 }
@@ -164,11 +182,8 @@ Status FileReplacement::MoveOverTarget() {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // No target: a plain move, which fails should one appear meanwhile.
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_WRITE_THROUGH)) {
-      return LastErrorStatus("");
-    }
-    return Status();
+    const DWORD err = MoveHeld(temporary, target, MOVEFILE_WRITE_THROUGH);
+    return err == 0 ? Status() : Win32Status("", err);
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Win32Status("", ERROR_ACCESS_DENIED);
@@ -186,20 +201,33 @@ Status FileReplacement::MoveOverTarget() {
     // Wine's ReplaceFileW moves the target aside and then the new file in:
     // a moment with no target, and a stray file when the target is held
     // open. Its plain move replaces in one step.
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return LastErrorStatus("");
-    }
-    return Status();
+    const DWORD err = MoveHeld(
+        temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return err == 0 ? Status() : Win32Status("", err);
   }
   // ReplaceFileW keeps the old file's security, owner, creation time and
-  // streams, which a move would take from the new file. A target that
-  // another program holds open makes it fail and stays as it was.
-  if (!ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    return LastErrorStatus("");
-  }
-  return Status();
+  // streams, which a move would take from the new file. It opens the new
+  // file without sharing, so a scanner that opened it after it was closed
+  // makes it fail (32, 5), as does a target held open; both files then
+  // keep their names and the call is made again. Made again as well: 1175,
+  // the old file could not be deleted, both names kept.
+  const DWORD err = RetryWhileHeld([&]() -> DWORD {
+    return ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+               ? 0
+               : GetLastError();
+  });
+  if (err == 0) return Status();
+  // Half done: without a backup name, 1176 means the old file is deleted
+  // and the new one kept its name, 1177 that the old file was left under
+  // another name. Where the target's name is empty and the new file stands
+  // whole, it is put there by name; only when that fails too is the new
+  // file left where it is, the one copy, for the message to name.
+  if (Exists(target) || !Exists(temporary)) return Win32Status("", err);
+  const DWORD moved = MoveHeld(temporary, target, MOVEFILE_WRITE_THROUGH);
+  if (moved == 0) return Status();
+  new_file_left_ = Exists(temporary) && !Exists(target);
+  return Win32Status("", moved);
 }
 
 Status FileReplacement::SyncFolder() {

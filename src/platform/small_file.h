@@ -21,9 +21,11 @@ enum class SmallFileProblem {
 };
 
 // Reads the whole file at `native_path` (links followed) when it is a
-// regular file of at most `max_bytes` bytes. Never waits: a FIFO or a device
-// at the path is reported at once, without being read. On failure `bytes` is
-// empty, `*problem` says why and the Status carries the system's reason.
+// regular file of at most `max_bytes` bytes. Never waits on what stands at
+// the path: a FIFO or a device is reported at once, without being read. On
+// Windows a file that another program holds open without sharing is waited
+// for, about 2 s in all, before it counts as unreadable. On failure `bytes`
+// is empty, `*problem` says why and the Status carries the system's reason.
 Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
                      std::string* bytes, SmallFileProblem* problem);
 

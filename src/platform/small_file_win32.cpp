@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "held_file.h"
 #include "platform/small_file.h"
 #include "platform/win32_error.h"
 #include "wide_text.h"
@@ -18,11 +19,16 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     *problem = SmallFileProblem::kFolder;
     return Status::Error("a folder");
   }
-  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD err = GetLastError();
+  // The program that keeps the file may hold it for a moment (saving it),
+  // and so may a scanner: that is waited for, a missing file is not.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD err = RetryWhileHeld([&]() -> DWORD {
+    h = CreateFileW(path.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  });
+  if (err != 0) {
     *problem = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND
                    ? SmallFileProblem::kMissing
                    : SmallFileProblem::kUnreadable;

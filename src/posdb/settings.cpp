@@ -221,7 +221,10 @@ PosSettings ReadPosSettings(const std::string& native_path) {
   return settings;
 }
 
-std::string SettingsProblemMessage(const PosSettings& settings) {
+namespace {
+
+// {durum} of the settings texts: what is wrong, and the detail after it.
+std::string SettingsState(const PosSettings& settings) {
   std::string what;
   switch (settings.problem) {
     case SettingsProblem::kNone:
@@ -243,7 +246,20 @@ std::string SettingsProblemMessage(const PosSettings& settings) {
       break;
   }
   if (!settings.detail.empty()) what += " (" + settings.detail + ")";
-  return FillText(kSettingsNote, {kPosSettingsPath, what});
+  return what;
+}
+
+}  // namespace
+
+std::string SettingsProblemMessage(const PosSettings& settings) {
+  if (settings.problem == SettingsProblem::kNone) return "";
+  return FillText(kSettingsNote, {kPosSettingsPath, SettingsState(settings)});
+}
+
+std::string SettingsUnreadableWarning(const PosSettings& settings) {
+  if (settings.problem != SettingsProblem::kUnreadable) return "";
+  return FillText(kSettingsUnreadableWarning,
+                  {kPosSettingsPath, SettingsState(settings)});
 }
 
 }  // namespace terazi

@@ -67,6 +67,14 @@ PosSettings ReadPosSettings(const std::string& native_path);
 // veritabanı denendi." "" for kNone.
 std::string SettingsProblemMessage(const PosSettings& settings);
 
+// The Turkish warning told after the completion message when the settings
+// file is there but could not be read, so that the files came from the local
+// database, which may hold an old copy of the POS data: "Ayar dosyası
+// C:\LumPOS-Restaurant\Lumuser\LumSettings.txt: okunamadı (<why>). Yerel
+// veritabanı kullanıldı." "" for any other problem: a missing file is a PC
+// without the POS server.
+std::string SettingsUnreadableWarning(const PosSettings& settings);
+
 }  // namespace terazi
 
 #endif  // TERAZI_POSDB_SETTINGS_H_

@@ -329,5 +329,36 @@ TEST(SettingsTest, ProblemsAreNamed) {
             path + "yok. Yerel veritabanı denendi.");
 }
 
+TEST(SettingsTest, WarningAfterCompletionOnlyForAFileThatCouldNotBeRead) {
+  // Told with the completion message: the files came from the local
+  // database although a settings file is there. A missing file is a PC
+  // without the POS server; the other problems fail the run in local mode
+  // anyway when it has no local database.
+  const std::string path =
+      "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt: ";
+  const struct {
+    SettingsProblem problem;
+    const char* detail;
+    std::string warning;
+  } cases[] = {
+      {SettingsProblem::kUnreadable, "Sharing violation.",
+       path + "okunamadı (Sharing violation.). Yerel veritabanı kullanıldı."},
+      {SettingsProblem::kUnreadable, "bir klasör",
+       path + "okunamadı (bir klasör). Yerel veritabanı kullanıldı."},
+      {SettingsProblem::kNone, "", ""},
+      {SettingsProblem::kMissing, "", ""},
+      {SettingsProblem::kNotXml, "", ""},
+      {SettingsProblem::kNoConnectionString, "XML bildirimi yok", ""},
+      {SettingsProblem::kTooShort, "", ""},
+  };
+  for (const auto& c : cases) {
+    PosSettings settings;
+    settings.problem = c.problem;
+    settings.detail = c.detail;
+    EXPECT_EQ(SettingsUnreadableWarning(settings), c.warning)
+        << static_cast<int>(c.problem) << " " << c.detail;
+  }
+}
+
 }  // namespace
 }  // namespace terazi

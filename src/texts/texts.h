@@ -37,11 +37,22 @@ inline constexpr char kBusyMessage[] =
 inline constexpr char kWriteFailedMessage[] =
     "Terazi dosyası yazılamadı: {dosya}: {neden}";
 inline constexpr char kWrittenMessage[] = "Terazi dosyası yazıldı: {dosya}";
+// Instead of kWriteFailedMessage when Windows took the old file away and
+// the new one could not be put in its place: {yeni} is where it stands.
+inline constexpr char kNewFileLeftMessage[] =
+    "Terazi dosyası yazılamadı: {dosya}: {neden}. Yeni dosya {yeni} adıyla "
+    "duruyor; eski dosya yerinde değil.";
 
 // Why local mode was tried, after the first line of a failure.
 inline constexpr char kSettingsNote[] =
     "Ayar dosyası {yol}: {durum}. Yerel veritabanı denendi.";
-// {durum} of kSettingsNote, followed by " (detail)" when there is one.
+// After the completion message (warning icon) when the settings file is
+// there but could not be read, so that the files came from the local
+// database.
+inline constexpr char kSettingsUnreadableWarning[] =
+    "Ayar dosyası {yol}: {durum}. Yerel veritabanı kullanıldı.";
+// {durum} of kSettingsNote and kSettingsUnreadableWarning, followed by
+// " (detail)" when there is one.
 inline constexpr char kSettingsMissing[] = "yok";
 inline constexpr char kSettingsUnreadable[] = "okunamadı";
 inline constexpr char kSettingsNotXml[] = "XML değil";

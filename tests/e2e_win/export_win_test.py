@@ -16,8 +16,11 @@ Needs what scripts/test-windows sets up: DISPLAY (Xvfb), WINEPREFIX (a
 throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
-Usage: export_win_test.py --program PATH --box-reader PATH [unittest args]
+Usage: export_win_test.py --program PATH --box-reader PATH
+                          --file-holder PATH [--wine LOADER] [unittest args]
        export_win_test.py --list   (the test ids, one a line)
+LOADER is the Wine loader for the program's architecture (the build's
+CMAKE_CROSSCOMPILING_EMULATOR); "wine" when not given.
 """
 
 import argparse
@@ -39,6 +42,8 @@ import case_list  # noqa: E402
 
 PROGRAM = None
 BOX_READER = None
+FILE_HOLDER = None
+WINE = "wine"
 TITLE = "Terazi Aktarım"
 USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
@@ -118,6 +123,8 @@ class ExportWinTest(unittest.TestCase):
         os.makedirs(cls.program_dir, exist_ok=True)
         shutil.copy(PROGRAM, os.path.join(cls.program_dir, "terazi-aktar.exe"))
         shutil.copy(BOX_READER, os.path.join(cls.program_dir, "box_reader.exe"))
+        shutil.copy(FILE_HOLDER,
+                    os.path.join(cls.program_dir, "file_holder.exe"))
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="terazi-e2e-win-")
@@ -191,7 +198,7 @@ class ExportWinTest(unittest.TestCase):
         env["WINEDEBUG"] = "-all,trace+msgbox"
         start = time.monotonic()
         proc = subprocess.Popen(
-            ["wine", "start", "/wait", "/d", "C:\\terazi",
+            [WINE, "start", "/wait", "/d", "C:\\terazi",
              "C:\\terazi\\terazi-aktar.exe"] + list(args),
             env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -260,7 +267,7 @@ class ExportWinTest(unittest.TestCase):
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all"
         proc = subprocess.run(
-            ["wine", "C:\\terazi\\box_reader.exe"], env=env,
+            [WINE, "C:\\terazi\\box_reader.exe"], env=env,
             cwd=self.program_dir, stdin=subprocess.DEVNULL,
             capture_output=True, timeout=60)
         out = proc.stdout.decode("utf-8", "replace")
@@ -458,6 +465,144 @@ class ExportWinTest(unittest.TestCase):
         self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
                             fixtures.OLD_PLU)
 
+    # Another program holding a file ----------------------------------------
+
+    def hold(self, path, milliseconds, condition=None):
+        """A second Windows process that opens the file at the Windows
+        `path` without sharing, then, once `condition` came (see
+        file_holder.cpp), keeps it `milliseconds` longer; returns once it
+        holds the file."""
+        env = dict(os.environ)
+        env["WINEDEBUG"] = "-all"
+        args = [WINE, "C:\\terazi\\file_holder.exe", path,
+                str(milliseconds)]
+        if condition:
+            args.append(condition)
+        proc = subprocess.Popen(args, env=env, cwd=self.program_dir,
+                                stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE)
+        self.addCleanup(proc.stdout.close)
+        self.addCleanup(proc.wait)
+        self.addCleanup(proc.kill)
+        self.assertEqual(proc.stdout.readline().rstrip(), b"held")
+        return proc
+
+    def aktar_path(self, name):
+        return "C:\\aktar\\" + name
+
+    def test_scanner_holds_a_file_for_a_moment(self):
+        # A scanner opens a file just when the run reaches it and lets it go
+        # 300 ms later: the run waits and completes. Each file is held
+        # before the run starts, and let go 300 ms after the run reached it:
+        # the PLU list after the scale file was replaced (it is moved just
+        # before), its leftover new file after the scale file's new file
+        # appeared (made just before).
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        scale_temp = self.aktar_path(fixtures.TEMPORARY[fixtures.SCALE_FILE])
+        cases = [
+            ("the PLU list", fixtures.PLU_FILE,
+             "changed:" + self.aktar_path(fixtures.SCALE_FILE)),
+            ("a leftover new file", fixtures.TEMPORARY[fixtures.PLU_FILE],
+             "appears:" + scale_temp),
+        ]
+        for what, held, condition in cases:
+            with self.subTest(what):
+                self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+                self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+                if held != fixtures.PLU_FILE:
+                    self.write_file(held, b"leftover" * 1000)
+                holder = self.hold(self.aktar_path(held), 300, condition)
+                run = self.run_program()
+                self.assertEqual(holder.wait(timeout=60), 0,
+                                 "the hold did not span the step")
+                self.assertEqual(run.returncode, 0, run)
+                self.assertEqual(
+                    run.boxes, [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT],
+                    run)
+                self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+
+    def test_scanner_holds_a_file_too_long(self):
+        # Held for 10 s from when the run reached it: the run gives up on
+        # that file after about 2 s (its failure shows that it did so while
+        # the file was held; the unit tests time the bound) and says so; the
+        # scale file is written, the PLU list keeps its old bytes whole.
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        scale_temp = self.aktar_path(fixtures.TEMPORARY[fixtures.SCALE_FILE])
+        leftover = fixtures.TEMPORARY[fixtures.PLU_FILE]
+        cases = [
+            ("the PLU list", fixtures.PLU_FILE,
+             "changed:" + self.aktar_path(fixtures.SCALE_FILE)),
+            ("a leftover new file", leftover, "appears:" + scale_temp),
+        ]
+        for what, held, condition in cases:
+            with self.subTest(what):
+                self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+                self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+                if held == leftover:
+                    self.write_file(held, b"leftover" * 1000)
+                holder = self.hold(self.aktar_path(held), 10000, condition)
+                run = self.run_program(read_boxes=True)
+                self.assertEqual(holder.wait(timeout=60), 0,
+                                 "the hold did not span the step")
+                self.assertEqual(run.returncode, 1, run)
+                self.assertEqual(len(run.read), 1, run)
+                self.assertEqual(run.read[0][0], "error", run)
+                lines = run.read[0][1].split("\n")
+                self.assertEqual(lines[0], fixtures.WRITTEN +
+                                 "C:\\aktar\\TERAZI.txt", run)
+                self.assertTrue(lines[1].startswith(
+                    fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
+                # Wine's move onto a held file says 5, its delete of a held
+                # file 32.
+                self.assertRegex(lines[1], r"\(error (5|32)\)$", run)
+                self.assertEqual(self.read_file(fixtures.SCALE_FILE),
+                                 fixtures.MAIN_SCALE)
+                self.assertEqual(self.read_file(fixtures.PLU_FILE),
+                                 fixtures.OLD_PLU)
+                # A leftover that could not be removed stays, for the next
+                # run to remove.
+                names = [fixtures.SCALE_FILE, fixtures.PLU_FILE]
+                if held == leftover:
+                    names.append(leftover)
+                self.assertEqual(sorted(os.listdir(self.aktar)),
+                                 sorted(names))
+                if held == leftover:
+                    os.remove(os.path.join(self.aktar, leftover))
+
+    def test_settings_file_held(self):
+        # The POS program saving its settings holds the file for a moment:
+        # read after the wait, server mode.
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        settings = "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"
+        holder = self.hold(settings, 300, "process:terazi-aktar.exe")
+        run = self.run_program()
+        self.assertEqual(holder.wait(timeout=60), 0)
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.boxes,
+                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+
+        # Held throughout: local mode, and the reason. No SQL Server answers
+        # on this machine, so local mode fails here and the files stay.
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        # The reason in the message shows that the file was held while it
+        # was read.
+        self.hold(settings, 30000)
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.returncode, 1, run)
+        self.assertEqual(len(run.read), 1, run)
+        lines = run.read[0][1].split("\n")
+        self.assertEqual(lines[0], fixtures.CONNECT_FAILED, run)
+        self.assertTrue(lines[1].startswith(
+            "Ayar dosyası " + settings + ": okunamadı ("), run)
+        self.assertTrue(lines[1].endswith("). Yerel veritabanı denendi."),
+                        run)
+        self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
+
     def test_argument_gives_usage_and_touches_nothing(self):
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
@@ -470,19 +615,23 @@ class ExportWinTest(unittest.TestCase):
 
 
 def main():
-    global PROGRAM, BOX_READER
+    global PROGRAM, BOX_READER, FILE_HOLDER, WINE
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--program")
     parser.add_argument("--box-reader")
+    parser.add_argument("--file-holder")
+    parser.add_argument("--wine", default=WINE)
     parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
     if args.list:
         case_list.print_cases(sys.modules[__name__])
         return
-    if args.program is None or args.box_reader is None:
-        parser.error("--program and --box-reader are required")
+    if None in (args.program, args.box_reader, args.file_holder):
+        parser.error("--program, --box-reader and --file-holder are required")
     PROGRAM = os.path.abspath(args.program)
     BOX_READER = os.path.abspath(args.box_reader)
+    FILE_HOLDER = os.path.abspath(args.file_holder)
+    WINE = args.wine
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

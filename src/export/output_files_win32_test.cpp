@@ -1,0 +1,312 @@
+// The two output files put in place on Windows when ReplaceFileW fails as
+// Microsoft documents it: the outcomes are given at the system-call
+// boundary (this program's import table), so that the library's own
+// Windows branch runs unchanged. Under Wine the library would take its
+// plain move; GetProcAddress is given Windows' answer for Wine's marker.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "export/output_files.h"
+#include "import_patch.h"
+#include "platform/win32_error.h"
+#include "wide_text.h"
+
+namespace terazi {
+namespace {
+
+using ReplaceFileWFn = decltype(&ReplaceFileW);
+using MoveFileExWFn = decltype(&MoveFileExW);
+using DeleteFileWFn = decltype(&DeleteFileW);
+using GetProcAddressFn = decltype(&GetProcAddress);
+
+// What ReplaceFileW does to the files before it reports its error (no
+// backup name is given).
+enum class Effect {
+  kNone,            // both files keep their names (1175, 5, 32)
+  kRemoveReplaced,  // 1176: the replaced file no longer exists
+  kRenameReplaced,  // 1177: the replaced file exists under another name
+};
+
+struct Outcome {
+  DWORD error;  // 0: the replacement succeeds
+  Effect effect;
+};
+
+// The script of the injected outcomes, for the calls on one target.
+struct Script {
+  std::wstring target;
+  std::vector<Outcome> replace;  // one per call, the last one for ever
+  DWORD move_error = 0;  // MoveFileExW onto the target fails so, for ever
+  int replace_calls = 0;
+  int move_calls = 0;
+};
+
+Script g_script;
+ReplaceFileWFn g_replace_file = nullptr;
+MoveFileExWFn g_move_file = nullptr;
+GetProcAddressFn g_get_proc_address = nullptr;
+
+// The name under which the system leaves the old file after 1177; Windows
+// picks one of its own, which the program cannot know.
+std::wstring StrayNameFor(const std::wstring& target) {
+  return target.substr(0, target.find_last_of(L'\\') + 1) + L"~RF1177.TMP";
+}
+
+BOOL WINAPI FakeReplaceFileW(LPCWSTR replaced, LPCWSTR replacement,
+                             LPCWSTR backup, DWORD flags, LPVOID exclude,
+                             LPVOID reserved) {
+  if (g_script.target != replaced) {
+    return g_replace_file(replaced, replacement, backup, flags, exclude,
+                          reserved);
+  }
+  const size_t n = static_cast<size_t>(g_script.replace_calls++);
+  const Outcome o = g_script.replace[std::min(n, g_script.replace.size() - 1)];
+  if (o.error == 0) {
+    // Windows' success: the new file under the old name, in one step.
+    return g_move_file(replacement, replaced,
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  if (o.effect == Effect::kRemoveReplaced) DeleteFileW(replaced);
+  if (o.effect == Effect::kRenameReplaced) {
+    g_move_file(replaced, StrayNameFor(replaced).c_str(), 0);
+  }
+  SetLastError(o.error);
+  return FALSE;
+}
+
+BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (to != nullptr && g_script.target == to && g_script.move_error != 0) {
+    ++g_script.move_calls;
+    SetLastError(g_script.move_error);
+    return FALSE;
+  }
+  return g_move_file(from, to, flags);
+}
+
+// Windows' ntdll has no wine_get_version.
+FARPROC WINAPI FakeGetProcAddress(HMODULE module, LPCSTR name) {
+  if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) != 0 &&
+      std::string(name) == "wine_get_version") {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return g_get_proc_address(module, name);
+}
+
+const char kOldScale[] = "old scale\r\n";
+const char kOldPlu[] = "old plu\r\n";
+const char kNewScale[] = "new scale\r\n";
+const char kNewPlu[] = "new plu\r\n";
+
+class OutputFilesWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH + 1];
+    ASSERT_NE(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    static int serial = 0;
+    dir_ = std::wstring(temp) + L"terazi-outputs-" +
+           std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++serial);
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr)) << GetLastError();
+    scale_ = Utf8FromWide(dir_) + "\\TERAZI.txt";
+    plu_ = Utf8FromWide(dir_) + "\\PLU LİSTE.txp";
+  }
+
+  void TearDown() override {
+    for (const std::string& name : Names()) {
+      DeleteFileW((dir_ + L"\\" + WideFromUtf8(name)).c_str());
+    }
+    RemoveDirectoryW(dir_.c_str());
+  }
+
+  // The names in the folder, sorted, "." and ".." left out.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    const HANDLE h = FindFirstFileW((dir_ + L"\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::wstring name = data.cFileName;
+      if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string Contents(const std::string& name) const {
+    std::string bytes;
+    const Status s = ReadFileContents(Utf8FromWide(dir_) + "\\" + name, &bytes);
+    return s.ok() ? bytes : "<" + s.message() + ">";
+  }
+
+  void Write(const std::string& path, const std::string& bytes) {
+    const HANDLE h =
+        CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+              nullptr);
+    CloseHandle(h);
+  }
+
+  // Both files as the export writes them, the outcomes of `script` given
+  // to the calls on the target named `injected` ("TERAZI.txt" or "PLU
+  // LİSTE.txp"); returns the message's lines about the files.
+  std::string Run(const std::string& injected, Script script) {
+    for (const std::string& name : Names()) {
+      DeleteFileW((dir_ + L"\\" + WideFromUtf8(name)).c_str());
+    }
+    Write(scale_, kOldScale);
+    Write(plu_, kOldPlu);
+    script.target = dir_ + L"\\" + WideFromUtf8(injected);
+    g_script = script;
+    ImportPatch replace("kernel32.dll", "ReplaceFileW",
+                        reinterpret_cast<void*>(&FakeReplaceFileW));
+    ImportPatch move("kernel32.dll", "MoveFileExW",
+                     reinterpret_cast<void*>(&FakeMoveFileExW));
+    ImportPatch proc("kernel32.dll", "GetProcAddress",
+                     reinterpret_cast<void*>(&FakeGetProcAddress));
+    EXPECT_TRUE(replace.ok() && move.ok() && proc.ok());
+    g_replace_file = reinterpret_cast<ReplaceFileWFn>(replace.original());
+    g_move_file = reinterpret_cast<MoveFileExWFn>(move.original());
+    g_get_proc_address = reinterpret_cast<GetProcAddressFn>(proc.original());
+
+    Output outputs[2] = {Output(scale_.c_str()), Output(plu_.c_str())};
+    const char* bytes[2] = {kNewScale, kNewPlu};
+    for (int i = 0; i < 2; ++i) {
+      Output& output = outputs[i];
+      output.status = output.file.Open(output.windows_path);
+      EXPECT_TRUE(output.status.ok()) << output.status.message();
+      // FinishOutputs adds the last line end.
+      std::string text = bytes[i];
+      text.resize(text.size() - 2);
+      if (output.status.ok()) output.status = output.file.Append(text);
+    }
+    return FinishOutputs(outputs);
+  }
+
+  std::wstring dir_;
+  std::string scale_;
+  std::string plu_;
+};
+
+std::string Reason(DWORD err) { return Win32Status("", err).message(); }
+
+TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
+  const Outcome ok{0, Effect::kNone};
+  const struct {
+    const char* what;
+    std::vector<Outcome> replace;
+    DWORD move_error;
+    bool new_in_place;    // the injected target holds the new bytes
+    bool old_left_stray;  // the old bytes stand under the system's name
+    bool new_left;        // the new bytes stand at the temporary name
+    int replace_calls;
+    DWORD reported;  // 0: no message
+  } cases[] = {
+      // Both names kept: made again, then it succeeds.
+      {"1175 once", {{1175, Effect::kNone}, ok}, 0, true, false, false, 2, 0},
+      {"5 once", {{5, Effect::kNone}, ok}, 0, true, false, false, 2, 0},
+      {"32 once", {{32, Effect::kNone}, ok}, 0, true, false, false, 2, 0},
+      // Half done: the new file is put in place by name.
+      {"1176", {{1176, Effect::kRemoveReplaced}}, 0, true, false, false, 1, 0},
+      {"1177", {{1177, Effect::kRenameReplaced}}, 0, true, true, false, 1, 0},
+      // For ever: the old file stays, the new one goes.
+      {"5 for ever", {{5, Effect::kNone}}, 0, false, false, false, -1, 5},
+      {"32 for ever", {{32, Effect::kNone}}, 0, false, false, false, -1, 32},
+      // Half done, and the name cannot be given: the new file is kept.
+      {"1176, then its name held",
+       {{1176, Effect::kRemoveReplaced}},
+       32,
+       false,
+       false,
+       true,
+       1,
+       32},
+      {"1177, then its name held",
+       {{1177, Effect::kRenameReplaced}},
+       5,
+       false,
+       true,
+       true,
+       1,
+       5},
+  };
+  for (const std::string injected : {"TERAZI.txt", "PLU LİSTE.txp"}) {
+    const bool scale = injected == "TERAZI.txt";
+    const std::string other = scale ? "PLU LİSTE.txp" : "TERAZI.txt";
+    const std::string injected_path = scale ? scale_ : plu_;
+    const std::string other_path = scale ? plu_ : scale_;
+    const std::string new_bytes = scale ? kNewScale : kNewPlu;
+    const std::string old_bytes = scale ? kOldScale : kOldPlu;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(injected + ": " + c.what);
+      Script script;
+      script.replace = c.replace;
+      script.move_error = c.move_error;
+      const auto start = std::chrono::steady_clock::now();
+      const std::string message = Run(injected, script);
+      const double seconds = std::chrono::duration<double>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+      std::printf("%s, %s: %.2f s, %d ReplaceFileW calls, message: %s\n",
+                  injected.c_str(), c.what, seconds, g_script.replace_calls,
+                  message.c_str());
+
+      // The other file is always new, and the pair's message tells each.
+      EXPECT_EQ(Contents(other), scale ? kNewPlu : kNewScale);
+      std::vector<std::string> names = {other};
+      if (c.new_in_place) {
+        EXPECT_EQ(Contents(injected), new_bytes);
+        names.push_back(injected);
+      }
+      if (c.old_left_stray) {
+        EXPECT_EQ(Contents("~RF1177.TMP"), old_bytes);
+        names.push_back("~RF1177.TMP");
+      }
+      if (c.new_left) {
+        EXPECT_EQ(Contents(injected + ".terazi-aktar.tmp"), new_bytes);
+        names.push_back(injected + ".terazi-aktar.tmp");
+      }
+      if (!c.new_in_place && !c.new_left && !c.old_left_stray) {
+        EXPECT_EQ(Contents(injected), old_bytes);
+        names.push_back(injected);
+      }
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(Names(), names);
+
+      if (c.replace_calls >= 0) {
+        EXPECT_EQ(g_script.replace_calls, c.replace_calls);
+      } else {
+        // Made again for about 2 s, then it fails.
+        EXPECT_GT(g_script.replace_calls, 5);
+        EXPECT_GE(seconds, 1.9);
+        EXPECT_LT(seconds, 6.0);
+      }
+      if (c.reported == 0) {
+        EXPECT_EQ(message, "");
+        continue;
+      }
+      std::string failed = "Terazi dosyası yazılamadı: " + injected_path +
+                           ": " + Reason(c.reported);
+      if (c.new_left) {
+        failed += ". Yeni dosya " + injected_path +
+                  ".terazi-aktar.tmp adıyla duruyor; eski dosya yerinde "
+                  "değil.";
+      }
+      const std::string written = "Terazi dosyası yazıldı: " + other_path;
+      EXPECT_EQ(message,
+                scale ? failed + "\n" + written : written + "\n" + failed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace terazi

@@ -1,0 +1,126 @@
+// A settings file that another program holds open: CreateFileW's outcomes
+// are given at the system-call boundary (this program's import table), and
+// a real hold shows the same (another handle without sharing).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+
+#include "import_patch.h"
+#include "platform/small_file.h"
+#include "platform/test_files.h"
+#include "wide_text.h"
+
+namespace terazi {
+namespace {
+
+using CreateFileWFn = decltype(&CreateFileW);
+
+CreateFileWFn g_create_file = nullptr;
+std::wstring g_held;      // the path whose opening fails
+DWORD g_error = 0;        // with this error
+int g_failures_left = 0;  // this many times; -1: for ever
+int g_calls = 0;
+
+HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD share,
+                              LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                              DWORD flags, HANDLE template_file) {
+  if (g_held == path) {
+    ++g_calls;
+    if (g_failures_left != 0) {
+      if (g_failures_left > 0) --g_failures_left;
+      SetLastError(g_error);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  return g_create_file(path, access, share, security, disposition, flags,
+                       template_file);
+}
+
+TEST(SmallFileWin32Test, AFileHeldForAMomentIsWaitedFor) {
+  ScratchDir dir;
+  dir.Write("LumSettings.txt", "<x/>");
+  const std::string path = dir.Path("LumSettings.txt");
+  const struct {
+    const char* what;
+    std::string path;
+    DWORD error;
+    int failures;
+    bool read;
+    SmallFileProblem problem;
+    bool waited;  // about 2 s
+  } cases[] = {
+      {"32 once", path, ERROR_SHARING_VIOLATION, 1, true,
+       SmallFileProblem::kNone, false},
+      {"5 three times", path, ERROR_ACCESS_DENIED, 3, true,
+       SmallFileProblem::kNone, false},
+      {"33 once", path, ERROR_LOCK_VIOLATION, 1, true, SmallFileProblem::kNone,
+       false},
+      {"32 for ever", path, ERROR_SHARING_VIOLATION, -1, false,
+       SmallFileProblem::kUnreadable, true},
+      {"5 for ever", path, ERROR_ACCESS_DENIED, -1, false,
+       SmallFileProblem::kUnreadable, true},
+      // Not waited for: nothing is there, or it is no hold.
+      {"missing", dir.Path("missing.txt"), 0, 0, false,
+       SmallFileProblem::kMissing, false},
+      {"2 for ever", path, ERROR_FILE_NOT_FOUND, -1, false,
+       SmallFileProblem::kMissing, false},
+      {"87 for ever", path, ERROR_INVALID_PARAMETER, -1, false,
+       SmallFileProblem::kUnreadable, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportPatch patch("kernel32.dll", "CreateFileW",
+                      reinterpret_cast<void*>(&FakeCreateFileW));
+    ASSERT_TRUE(patch.ok());
+    g_create_file = reinterpret_cast<CreateFileWFn>(patch.original());
+    g_held = WideFromUtf8(c.path);
+    g_error = c.error;
+    g_failures_left = c.failures;
+    g_calls = 0;
+    std::string bytes;
+    SmallFileProblem problem = SmallFileProblem::kNone;
+    const auto start = std::chrono::steady_clock::now();
+    const Status s = ReadSmallFile(c.path, 16, &bytes, &problem);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_EQ(s.ok(), c.read) << s.message();
+    EXPECT_EQ(bytes, c.read ? "<x/>" : "");
+    EXPECT_EQ(problem, c.problem);
+    if (!c.read && c.error != 0) {
+      EXPECT_EQ(s.code(), static_cast<long>(c.error));
+    }
+    if (c.waited) {
+      EXPECT_GE(seconds, 1.9);
+      EXPECT_LT(seconds, 6.0);
+      EXPECT_GT(g_calls, 5);
+    } else {
+      EXPECT_LT(seconds, 1.0);
+      if (c.failures > 0) {
+        EXPECT_EQ(g_calls, c.failures + 1);
+      }
+    }
+  }
+}
+
+TEST(SmallFileWin32Test, AFileHeldThroughoutIsUnreadable) {
+  // Another handle without sharing, as the POS program's while it saves.
+  ScratchDir dir;
+  dir.Write("LumSettings.txt", "<x/>");
+  const std::string path = dir.Path("LumSettings.txt");
+  const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::string bytes;
+  SmallFileProblem problem = SmallFileProblem::kNone;
+  const Status s = ReadSmallFile(path, 16, &bytes, &problem);
+  CloseHandle(h);
+  EXPECT_EQ(problem, SmallFileProblem::kUnreadable);
+  EXPECT_EQ(s.code(), ERROR_SHARING_VIOLATION) << s.message();
+  EXPECT_FALSE(s.description().empty());
+}
+
+}  // namespace
+}  // namespace terazi
