@@ -147,13 +147,19 @@ MONEY_ROWS = [
 ]
 
 # What the completion message adds for the rows above that were left out of
-# a file.
+# a file, and for the PLU codes they give more than one price.
 DECIMAL_LEFT_OUT = "\n".join([
     "", "", "3 ürün terazi dosyalarına yazılamadı:",
     "İade (barkod \"0000\"): fiyat eksi (yalnız TERAZI.txt dosyasında eksik)",
     "Büyük Boy Karışık Pizza Menüsü (barkod \"9999\"): fiyat terazi alanına "
     "sığmıyor (yalnız TERAZI.txt dosyasında eksik)",
-    "Fiyatsız (barkod \"1357\"): fiyat yok"])
+    "Fiyatsız (barkod \"1357\"): fiyat yok",
+    # Then the PLU code that the rows give two prices.
+    "",
+    "1 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla var. "
+    "Terazi bir PLU kodu için bunlardan yalnız birini tutar; etikete yanlış "
+    "fiyat çıkabilir:",
+    "PLU 1234: İskender Şiş Köfte Ğüçö 45,00 / 60,00"])
 DECIMAL3_LEFT_OUT = "\n".join([
     "", "", "1 ürün terazi dosyalarına yazılamadı:",
     "İade Limon (barkod \"0002\"): fiyat eksi (yalnız TERAZI.txt dosyasında "
