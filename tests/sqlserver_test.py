@@ -434,6 +434,7 @@ class ServerModeTest(ServerModeTestBase):
         self.start_server(
             scenario(rows, name_length="max", barcode_length="max"))
         rc = self.run_program(self.connection_text(), timeout=30)
+        print("huge values: the run took %.1f s" % self.elapsed)
         self.assert_exported(rc, rows, left_out)
 
     def test_attach_file_reaches_login(self):
@@ -588,6 +589,7 @@ class WineServerModeTest(ServerModeTestBase):
         self.start_server(
             scenario(rows, name_length="max", barcode_length="max"))
         rc = self.run_program(self.connection_text(), timeout=120)
+        print("huge values under Wine: the run took %.1f s" % self.elapsed)
         self.assert_exported(rc, rows)
 
     def test_export_decimal(self):
