@@ -23,7 +23,8 @@ if(WIN32)
              COMMAND ${Python3_EXECUTABLE} ${script}
                      --program $<TARGET_FILE:terazi-aktar>
                      --box-reader $<TARGET_FILE:box_reader>
-                     --file-holder $<TARGET_FILE:file_holder> ${test})
+                     --file-holder $<TARGET_FILE:file_holder>
+                     --wine ${CMAKE_CROSSCOMPILING_EMULATOR} ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES
         LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
   endforeach()

@@ -3,13 +3,26 @@
 # Label: sqlserver. The Linux build runs every ServerModeTest as
 # sqlserver.<case>; the Windows build under Wine, in a prefix of its own,
 # every WineServerModeTest as sqlserver.wine.<case> (through Wine's odbc32 to
-# the host's FreeTDS).
+# the host's FreeTDS of the program's architecture).
 set(script ${CMAKE_CURRENT_SOURCE_DIR}/sqlserver_test.py)
 terazi_python_cases(TERAZI_SQLSERVER_TESTS ${script})
+set(environment TERAZI_AKTAR=$<TARGET_FILE:terazi-aktar>
+                PYTHONDONTWRITEBYTECODE=1)
+set(serial FALSE)
 if(WIN32)
   set(class WineServerModeTest)
   set(prefix sqlserver.wine)
   set(timeout 240)
+  list(APPEND environment TERAZI_WINE=${CMAKE_CROSSCOMPILING_EMULATOR})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    list(APPEND environment TERAZI_WINEARCH=win64)
+  else()
+    # Under the emulated CPU a new prefix costs from 12 s to minutes: the
+    # 32-bit cases share the run's prefix (scripts/test-windows32), and so
+    # its drive C, one at a time.
+    list(APPEND environment TERAZI_WINEARCH=win32 TERAZI_WINE_RUN_PREFIX=1)
+    set(serial TRUE)
+  endif()
 else()
   set(class ServerModeTest)
   set(prefix sqlserver)
@@ -25,5 +38,6 @@ foreach(test IN LISTS TERAZI_SQLSERVER_TESTS)
   set_tests_properties(${prefix}.${case} PROPERTIES
       LABELS sqlserver
       TIMEOUT ${timeout}
-      ENVIRONMENT "TERAZI_AKTAR=$<TARGET_FILE:terazi-aktar>;PYTHONDONTWRITEBYTECODE=1")
+      RUN_SERIAL ${serial}
+      ENVIRONMENT "${environment}")
 endforeach()

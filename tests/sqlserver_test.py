@@ -147,13 +147,19 @@ MONEY_ROWS = [
 ]
 
 # What the completion message adds for the rows above that were left out of
-# a file.
+# a file, and for the PLU codes they give more than one price.
 DECIMAL_LEFT_OUT = "\n".join([
     "", "", "3 ürün terazi dosyalarına yazılamadı:",
     "İade (barkod \"0000\"): fiyat eksi (yalnız TERAZI.txt dosyasında eksik)",
     "Büyük Boy Karışık Pizza Menüsü (barkod \"9999\"): fiyat terazi alanına "
     "sığmıyor (yalnız TERAZI.txt dosyasında eksik)",
-    "Fiyatsız (barkod \"1357\"): fiyat yok"])
+    "Fiyatsız (barkod \"1357\"): fiyat yok",
+    # Then the PLU code that the rows give two prices.
+    "",
+    "1 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla var. "
+    "Terazi bir PLU kodu için bunlardan yalnız birini tutar; etikete yanlış "
+    "fiyat çıkabilir:",
+    "PLU 1234: İskender Şiş Köfte Ğüçö 45,00 / 60,00"])
 DECIMAL3_LEFT_OUT = "\n".join([
     "", "", "1 ürün terazi dosyalarına yazılamadı:",
     "İade Limon (barkod \"0002\"): fiyat eksi (yalnız TERAZI.txt dosyasında "
@@ -248,16 +254,18 @@ class ServerModeTestBase(unittest.TestCase):
 
     def new_prefix(self):
         """A fresh prefix holding the old output files, and no server yet."""
-        self.prefix = tempfile.mkdtemp(prefix="terazi-sqlserver-")
-        self.addCleanup(shutil.rmtree, self.prefix, ignore_errors=True)
-        if self.wine:
-            self.boot_wine_prefix()
+        self.prefix = self.make_prefix()
         self.drive_c = os.path.join(self.prefix, "drive_c")
         self.aktar = os.path.join(self.drive_c, "aktar")
         os.makedirs(self.aktar, exist_ok=True)
         self.write(SCALE_FILE, OLD_SCALE)
         self.write(PLU_FILE, OLD_PLU)
         self.server = None
+
+    def make_prefix(self):
+        prefix = tempfile.mkdtemp(prefix="terazi-sqlserver-")
+        self.addCleanup(shutil.rmtree, prefix, ignore_errors=True)
+        return prefix
 
     def write(self, name, data):
         with open(os.path.join(self.aktar, name), "wb") as f:
@@ -426,6 +434,7 @@ class ServerModeTest(ServerModeTestBase):
         self.start_server(
             scenario(rows, name_length="max", barcode_length="max"))
         rc = self.run_program(self.connection_text(), timeout=30)
+        print("huge values: the run took %.1f s" % self.elapsed)
         self.assert_exported(rc, rows, left_out)
 
     def test_attach_file_reaches_login(self):
@@ -505,21 +514,36 @@ class WineServerModeTest(ServerModeTestBase):
     driver named "SQL Server", the one the program falls back to, is FreeTDS
     speaking TDS 7.3 (TDSVER: a connection string without a DSN does not
     read freetds.conf's [global]). No display: the message box returns at
-    once."""
+    once.
+
+    Environment (set by the build): TERAZI_WINE, the Wine loader for the
+    program's architecture, and TERAZI_WINEARCH (win64 or win32). Each test
+    boots a prefix of its own, unless TERAZI_WINE_RUN_PREFIX is 1: then the
+    tests use the prefix of the run (WINEPREFIX, its server running), one
+    at a time, as the 32-bit build does: under an emulated CPU a new prefix
+    takes from 12 s to minutes."""
 
     wine = True
 
-    def boot_wine_prefix(self):
-        self.odbc_ini = os.path.join(self.prefix, "odbc")
-        os.makedirs(self.odbc_ini)
+    def make_prefix(self):
+        self.odbc_ini = tempfile.mkdtemp(prefix="terazi-odbc-")
+        self.addCleanup(shutil.rmtree, self.odbc_ini, ignore_errors=True)
         freetds = subprocess.run(["odbcinst", "-q", "-d", "-n", "FreeTDS"],
                                  capture_output=True,
                                  text=True,
                                  check=True).stdout
         with open(os.path.join(self.odbc_ini, "odbcinst.ini"), "w") as f:
             f.write(freetds.replace("[FreeTDS]", "[SQL Server]", 1))
+        if os.environ.get("TERAZI_WINE_RUN_PREFIX") == "1":
+            self.prefix = os.environ["WINEPREFIX"]
+            for folder in ("aktar", "LumPOS-Restaurant"):
+                path = os.path.join(self.prefix, "drive_c", folder)
+                shutil.rmtree(path, ignore_errors=True)
+                self.addCleanup(shutil.rmtree, path, ignore_errors=True)
+            return self.prefix
+        self.prefix = super().make_prefix()
         env = self.environment()
-        subprocess.run(["wineboot", "-i"],
+        subprocess.run([self.loader(), "wineboot", "-i"],
                        env=env,
                        capture_output=True,
                        timeout=120,
@@ -529,26 +553,32 @@ class WineServerModeTest(ServerModeTestBase):
                         capture_output=True,
                         timeout=30,
                         check=False)
+        return self.prefix
+
+    @staticmethod
+    def loader():
+        return os.environ.get("TERAZI_WINE", "wine")
 
     def environment(self):
         env = super().environment()
         env.pop("DISPLAY", None)
-        env.update(WINEARCH="win64",
+        env.update(WINEARCH=os.environ.get("TERAZI_WINEARCH", "win64"),
                    WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=",
                    LC_ALL="tr_TR.UTF-8",
                    ODBCSYSINI=self.odbc_ini,
                    TDSVER="7.3")
+        env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
         return env
 
     def command(self):
-        return ["wine", self.program]
+        return [self.loader(), self.program]
 
     def test_huge_values(self):
         rows, _ = huge_rows()
         self.start_server(
             scenario(rows, name_length="max", barcode_length="max"))
         rc = self.run_program(self.connection_text(), timeout=120)
+        print("huge values under Wine: the run took %.1f s" % self.elapsed)
         self.assert_exported(rc, rows)
 
     def test_export_decimal(self):

@@ -7,6 +7,7 @@
 #include "export/left_out.h"
 #include "export/output_files.h"
 #include "export/pipeline.h"
+#include "export/plu_clash.h"
 #include "export/records.h"
 #include "platform/file.h"
 #include "platform/status.h"
@@ -71,10 +72,11 @@ Status FillBatch(ProductQuery* query, RowBatch* batch, bool* last) {
 // Appends the lines of a row whose barcode is exactly 4 characters long to
 // each output still being written; other rows have no lines. A line that
 // cannot be built leaves its line end alone, as an empty line in its place,
-// and its row is noted in `left_out`. `lines` is scratch space kept between
-// rows.
+// and its row is noted in `left_out`; a row with both lines is noted in
+// `clashes`. `lines` is scratch space kept between rows.
 void WriteRow(const ProductRow& row, Output (&outputs)[2],
-              std::string (&lines)[2], LeftOutRows* left_out) {
+              std::string (&lines)[2], LeftOutRows* left_out,
+              PluClashes* clashes) {
   if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
   lines[0].clear();
   lines[1].clear();
@@ -82,6 +84,8 @@ void WriteRow(const ProductRow& row, Output (&outputs)[2],
   if (faults.scale_line != LineFault::kNone ||
       faults.plu_list_line != LineFault::kNone) {
     left_out->Add(row, faults.scale_line, faults.plu_list_line);
+  } else {
+    clashes->Add(row, lines[0], lines[1]);
   }
   for (int file = 0; file < 2; ++file) {
     Output& output = outputs[file];
@@ -94,9 +98,10 @@ void WriteRow(const ProductRow& row, Output (&outputs)[2],
 // Walks the product query and writes the lines of its rows. The fetch runs
 // on this thread (the connection's), the lines are built and written on a
 // second one, so that the two overlap; a failed fetch ends both. The rows
-// left out of a file are noted in `left_out`, on the second thread alone.
+// left out of a file are noted in `left_out`, the PLU codes written in
+// `clashes`, on the second thread alone.
 Status WalkRows(ProductQuery* query, Output (&outputs)[2],
-                LeftOutRows* left_out) {
+                LeftOutRows* left_out, PluClashes* clashes) {
   std::vector<RowBatch> batches(kBatches);
   std::string lines[2];
   return Pipeline(kBatches).Run(
@@ -106,7 +111,7 @@ Status WalkRows(ProductQuery* query, Output (&outputs)[2],
       [&](size_t slot) {
         const RowBatch& batch = batches[slot];
         for (size_t i = 0; i < batch.count; ++i) {
-          WriteRow(batch.rows[i], outputs, lines, left_out);
+          WriteRow(batch.rows[i], outputs, lines, left_out, clashes);
         }
         return Status();
       });
@@ -131,6 +136,7 @@ int RunExport() {
 
   std::string errors;
   LeftOutRows left_out;
+  PluClashes clashes;
   bool one_written = false;
   // Another run is replacing the files: its new files are left alone.
   bool busy = false;
@@ -145,7 +151,7 @@ int RunExport() {
         output.status = output.file.Open(NativePath(output.windows_path));
         busy = busy || IsFolderBusy(output.status);
       }
-      if (!busy) s = WalkRows(&query, outputs, &left_out);
+      if (!busy) s = WalkRows(&query, outputs, &left_out, &clashes);
     }
     query.Close();
     if (s.ok() && !busy) {
@@ -160,16 +166,18 @@ int RunExport() {
     ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
     return 1;
   }
-  // What a file that was put in place may lack all the same: the server's
-  // data, when the settings file was there but could not be read, and rows.
+  // What a file that was put in place may lack all the same, or put on a
+  // label wrong: the server's data, when the settings file was there but
+  // could not be read; the rows left out; the PLU codes that reach the scale
+  // with more than one price or name.
   std::string warnings;
   if (state.connectionMode == kLocalMode) {
     warnings = SettingsUnreadableWarning(settings);
   }
-  const std::string left_out_report = left_out.Report();
-  if (!left_out_report.empty()) {
+  for (const std::string& section : {left_out.Report(), clashes.Report()}) {
+    if (section.empty()) continue;
     if (!warnings.empty()) warnings += "\n\n";
-    warnings += left_out_report;
+    warnings += section;
   }
   if (!errors.empty()) {
     if (one_written && !warnings.empty()) errors += "\n\n" + warnings;

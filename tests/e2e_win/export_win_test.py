@@ -17,8 +17,10 @@ throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
 Usage: export_win_test.py --program PATH --box-reader PATH
-                          --file-holder PATH [unittest args]
+                          --file-holder PATH [--wine LOADER] [unittest args]
        export_win_test.py --list   (the test ids, one a line)
+LOADER is the Wine loader for the program's architecture (the build's
+CMAKE_CROSSCOMPILING_EMULATOR); "wine" when not given.
 """
 
 import argparse
@@ -41,6 +43,7 @@ import case_list  # noqa: E402
 PROGRAM = None
 BOX_READER = None
 FILE_HOLDER = None
+WINE = "wine"
 TITLE = "Terazi Aktarım"
 USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
@@ -195,7 +198,7 @@ class ExportWinTest(unittest.TestCase):
         env["WINEDEBUG"] = "-all,trace+msgbox"
         start = time.monotonic()
         proc = subprocess.Popen(
-            ["wine", "start", "/wait", "/d", "C:\\terazi",
+            [WINE, "start", "/wait", "/d", "C:\\terazi",
              "C:\\terazi\\terazi-aktar.exe"] + list(args),
             env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -264,7 +267,7 @@ class ExportWinTest(unittest.TestCase):
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all"
         proc = subprocess.run(
-            ["wine", "C:\\terazi\\box_reader.exe"], env=env,
+            [WINE, "C:\\terazi\\box_reader.exe"], env=env,
             cwd=self.program_dir, stdin=subprocess.DEVNULL,
             capture_output=True, timeout=60)
         out = proc.stdout.decode("utf-8", "replace")
@@ -277,11 +280,53 @@ class ExportWinTest(unittest.TestCase):
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
-        run = self.run_program()
+        # The text is too long for Wine's trace: read from the screen.
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes,
-                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assertEqual(run.read, [
+            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+
+    def run_clash_case(self, sql, scale, plu, icon, warnings):
+        """Runs the program on a database of `sql` and checks its box (icon
+        and whole text) and both files byte for byte."""
+        self.write_settings(self.make_database(*sql))
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read, [(icon, fixtures.COMPLETION + warnings)],
+                         run)
+        self.assert_files(scale, plu)
+
+    def test_plu_clashes_of_the_demo(self):
+        # Both files as the rows give them; the box tells the two PLU codes
+        # that reach the scale twice, with the warning icon.
+        self.run_clash_case([fixtures.demo_sql()], fixtures.DEMO_SCALE,
+                            fixtures.DEMO_PLU, "warning",
+                            fixtures.DEMO_CLASHES)
+
+    def test_identical_duplicate_rows_are_no_clash(self):
+        self.run_clash_case(
+            ["schema.sql", fixtures.menu_sql(fixtures.DUPLICATE_ROWS)],
+            fixtures.DUPLICATE_SCALE, fixtures.DUPLICATE_PLU, "none", "")
+
+    def test_twelve_clashing_plu_codes(self):
+        self.run_clash_case(
+            ["schema.sql", fixtures.menu_sql(fixtures.TWELVE_ROWS)],
+            fixtures.TWELVE_SCALE, fixtures.TWELVE_PLU, "warning",
+            fixtures.TWELVE_CLASHES)
+
+    def test_clash_together_with_rows_left_out(self):
+        self.run_clash_case(
+            ["schema.sql", fixtures.menu_sql(fixtures.MIXED_ROWS)],
+            fixtures.MIXED_SCALE, fixtures.MIXED_PLU, "warning",
+            fixtures.MIXED_WARNINGS)
+
+    def large_database(self):
+        """The Linux tests' large database and the clash section of its
+        export."""
+        database = fixtures.ExportTest.large_database(
+            self, fixtures.ExportTest.LARGE_ROWS)
+        return database, fixtures.expected_clashes(database)
 
     def test_rows_left_out_are_listed(self):
         # The box of a run that left rows out: the completion message, the
@@ -352,10 +397,10 @@ class ExportWinTest(unittest.TestCase):
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         for name in fixtures.TEMPORARY.values():
             self.write_file(name, b"leftover" * 1000)
-        run = self.run_program()
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes,
-                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assertEqual(run.read, [
+            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Wine shows a file without write permission as read-only.
@@ -371,8 +416,8 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(run.read[0][0], "error", run)
         lines = run.read[0][1].split("\n")
         # Two lines, then the rows missing from the PLU list that was
-        # written.
-        self.assertEqual(lines[2:], fixtures.MAIN_LEFT_OUT[1:].split("\n"),
+        # written and its PLU codes with two prices.
+        self.assertEqual(lines[2:], fixtures.MAIN_WARNINGS[1:].split("\n"),
                          run)
         self.assertTrue(lines[0].startswith(
             fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
@@ -383,8 +428,8 @@ class ExportWinTest(unittest.TestCase):
 
     def test_second_run_while_one_runs(self):
         # A run long enough to be caught with its new files open.
-        self.write_settings(fixtures.ExportTest.large_database(
-            self, fixtures.ExportTest.LARGE_ROWS))
+        database, clashes = self.large_database()
+        self.write_settings(database)
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         first, first_start = self.start_program()
@@ -394,15 +439,18 @@ class ExportWinTest(unittest.TestCase):
                    BOX_TIMEOUT)
         self.assertTrue(os.path.exists(temp), "the first run never wrote")
         second, second_start = self.start_program()
+        # The first run's text is too long for Wine's trace: each box is
+        # read from the screen.
         second_run, first_run = self.serve_boxes(second, second_start,
-                                                 [first])
+                                                 [first], read_boxes=True)
         if second_run.returncode == 0 and first_run.returncode == 0:
             self.skipTest("the first run ended before the second reached "
                           "the files: the runs did not overlap")
         self.assertEqual(second_run.returncode, 1, second_run)
         self.assertEqual(second_run.boxes, [fixtures.BUSY], second_run)
         self.assertEqual(first_run.returncode, 0, first_run)
-        self.assertEqual(first_run.boxes, [fixtures.COMPLETION], first_run)
+        self.assertIn(("warning", fixtures.COMPLETION + clashes),
+                      first_run.read, first_run)
         self.assertEqual(sorted(os.listdir(self.aktar)),
                          sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
         self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
@@ -430,8 +478,8 @@ class ExportWinTest(unittest.TestCase):
         return pids
 
     def test_killed_run_then_a_normal_run(self):
-        self.write_settings(fixtures.ExportTest.large_database(
-            self, fixtures.ExportTest.LARGE_ROWS))
+        database, clashes = self.large_database()
+        self.write_settings(database)
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         first, _ = self.start_program()
@@ -453,10 +501,10 @@ class ExportWinTest(unittest.TestCase):
                                               fixtures.PLU_FILE}
         self.assertTrue(left <= set(fixtures.TEMPORARY.values()), left)
         print("left after the kill: %s" % sorted(left))
-        run = self.run_program()
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(len(run.boxes), 1, run)
-        self.assertTrue(run.boxes[0].startswith(fixtures.COMPLETION), run)
+        self.assertEqual(run.read,
+                         [("warning", fixtures.COMPLETION + clashes)], run)
         self.assertEqual(sorted(os.listdir(self.aktar)),
                          sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
         self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
@@ -471,7 +519,7 @@ class ExportWinTest(unittest.TestCase):
         holds the file."""
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all"
-        args = ["wine", "C:\\terazi\\file_holder.exe", path,
+        args = [WINE, "C:\\terazi\\file_holder.exe", path,
                 str(milliseconds)]
         if condition:
             args.append(condition)
@@ -510,12 +558,13 @@ class ExportWinTest(unittest.TestCase):
                 if held != fixtures.PLU_FILE:
                     self.write_file(held, b"leftover" * 1000)
                 holder = self.hold(self.aktar_path(held), 300, condition)
-                run = self.run_program()
+                # The text is too long for Wine's trace: read from the screen.
+                run = self.run_program(read_boxes=True)
                 self.assertEqual(holder.wait(timeout=60), 0,
                                  "the hold did not span the step")
                 self.assertEqual(run.returncode, 0, run)
-                self.assertEqual(
-                    run.boxes, [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT],
+                self.assertEqual(run.read, [
+                    ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)],
                     run)
                 self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
@@ -575,11 +624,11 @@ class ExportWinTest(unittest.TestCase):
                                                "main_paths.sql"))
         settings = "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"
         holder = self.hold(settings, 300, "process:terazi-aktar.exe")
-        run = self.run_program()
+        run = self.run_program(read_boxes=True)
         self.assertEqual(holder.wait(timeout=60), 0)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes,
-                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assertEqual(run.read, [
+            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Held throughout: local mode, and the reason. No SQL Server answers
@@ -612,11 +661,12 @@ class ExportWinTest(unittest.TestCase):
 
 
 def main():
-    global PROGRAM, BOX_READER, FILE_HOLDER
+    global PROGRAM, BOX_READER, FILE_HOLDER, WINE
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--program")
     parser.add_argument("--box-reader")
     parser.add_argument("--file-holder")
+    parser.add_argument("--wine", default=WINE)
     parser.add_argument("--list", action="store_true")
     args, rest = parser.parse_known_args()
     if args.list:
@@ -627,6 +677,7 @@ def main():
     PROGRAM = os.path.abspath(args.program)
     BOX_READER = os.path.abspath(args.box_reader)
     FILE_HOLDER = os.path.abspath(args.file_holder)
+    WINE = args.wine
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
