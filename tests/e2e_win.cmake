@@ -10,6 +10,11 @@ if(WIN32)
   add_executable(box_reader ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/box_reader.cpp)
   target_link_libraries(box_reader PRIVATE user32 gdi32 standard_warnings)
   target_link_options(box_reader PRIVATE -static)
+  # Starts the program on a window station that no user sees.
+  add_executable(hidden_station
+                 ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/hidden_station.cpp)
+  target_link_libraries(hidden_station PRIVATE standard_warnings)
+  target_link_options(hidden_station PRIVATE -static -municode)
   # Holds a file open without sharing for a while, as a scanner does.
   add_executable(file_holder
                  ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/file_holder.cpp)
@@ -23,6 +28,7 @@ if(WIN32)
              COMMAND ${Python3_EXECUTABLE} ${script}
                      --program $<TARGET_FILE:terazi-aktar>
                      --box-reader $<TARGET_FILE:box_reader>
+                     --hidden-station $<TARGET_FILE:hidden_station>
                      --file-holder $<TARGET_FILE:file_holder>
                      --wine ${CMAKE_CROSSCOMPILING_EMULATOR} ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES

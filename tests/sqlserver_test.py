@@ -147,13 +147,19 @@ MONEY_ROWS = [
 ]
 
 # What the completion message adds for the rows above that were left out of
-# a file.
+# a file, and for the PLU codes they give more than one price.
 DECIMAL_LEFT_OUT = "\n".join([
     "", "", "3 ürün terazi dosyalarına yazılamadı:",
     "İade (barkod \"0000\"): fiyat eksi (yalnız TERAZI.txt dosyasında eksik)",
     "Büyük Boy Karışık Pizza Menüsü (barkod \"9999\"): fiyat terazi alanına "
     "sığmıyor (yalnız TERAZI.txt dosyasında eksik)",
-    "Fiyatsız (barkod \"1357\"): fiyat yok"])
+    "Fiyatsız (barkod \"1357\"): fiyat yok",
+    # Then the PLU code that the rows give two prices.
+    "",
+    "1 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla var. "
+    "Terazi bir PLU kodu için bunlardan yalnız birini tutar; etikete yanlış "
+    "fiyat çıkabilir:",
+    "PLU 1234: İskender Şiş Köfte Ğüçö 45,00 / 60,00"])
 DECIMAL3_LEFT_OUT = "\n".join([
     "", "", "1 ürün terazi dosyalarına yazılamadı:",
     "İade Limon (barkod \"0002\"): fiyat eksi (yalnız TERAZI.txt dosyasında "
@@ -428,6 +434,7 @@ class ServerModeTest(ServerModeTestBase):
         self.start_server(
             scenario(rows, name_length="max", barcode_length="max"))
         rc = self.run_program(self.connection_text(), timeout=30)
+        print("huge values: the run took %.1f s" % self.elapsed)
         self.assert_exported(rc, rows, left_out)
 
     def test_attach_file_reaches_login(self):
@@ -482,6 +489,17 @@ class ServerModeTest(ServerModeTestBase):
         self.assert_failed_keeping_files(rc, CONNECT_FAILED)
         self.assertGreaterEqual(len(server.of_kind("connect")), 1)
         self.assertLess(self.elapsed, 12, "the login timeout was not kept")
+
+    def test_connect_timeout_zero_still_ends(self):
+        """Connect Timeout=0, which OLE DB reads as no limit, waits the
+        default 15 s for a silent server: the run ends, never hangs."""
+        server = self.start_server(scenario([], login="silent"))
+        rc = self.run_program(self.connection_text(**{"Connect Timeout": "0"}),
+                              timeout=90)
+        self.assert_failed_keeping_files(rc, CONNECT_FAILED)
+        self.assertGreaterEqual(len(server.of_kind("connect")), 1)
+        # The login waited for the server (not refused at once).
+        self.assertGreater(self.elapsed, 10, self.describe())
 
     def test_query_never_answered(self):
         """The server logs in, then never answers the query, as when it is
@@ -571,6 +589,7 @@ class WineServerModeTest(ServerModeTestBase):
         self.start_server(
             scenario(rows, name_length="max", barcode_length="max"))
         rc = self.run_program(self.connection_text(), timeout=120)
+        print("huge values under Wine: the run took %.1f s" % self.elapsed)
         self.assert_exported(rc, rows)
 
     def test_export_decimal(self):

@@ -78,6 +78,7 @@ struct WalkOutcome {
   std::string errors;
   bool one_written = false;
   LeftOutRows left_out;
+  PluClashes clashes;
 };
 
 // The walk: runs the product query, writes both files from its rows and puts
@@ -92,7 +93,8 @@ WalkOutcome WriteFiles(const OdbcConnection& connection) {
     outcome.busy = OpenExportFiles(&files);
     if (!outcome.busy) {
       QueryRows rows(&query);
-      outcome.query = WalkRows(&rows, &files, &outcome.left_out);
+      outcome.query =
+          WalkRows(&rows, &files, &outcome.left_out, &outcome.clashes);
     }
   }
   query.Close();
@@ -114,13 +116,16 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
     ShowMessage(kAppTitle, kBusyMessage, MessageIcon::kError);
     return 1;
   }
-  // What a file that was put in place may lack all the same: the server's
-  // data, when the settings file was there but could not be read, and rows.
+  // What a file that was put in place may lack all the same, or put on a
+  // label wrong: the server's data, when the settings file was there but
+  // could not be read; the rows left out; the PLU codes that reach the scale
+  // with more than one price or name.
   std::string warnings = settings.warning;
-  const std::string left_out_report = outcome.left_out.Report();
-  if (!left_out_report.empty()) {
+  for (const std::string& section :
+       {outcome.left_out.Report(), outcome.clashes.Report()}) {
+    if (section.empty()) continue;
     if (!warnings.empty()) warnings += "\n\n";
-    warnings += left_out_report;
+    warnings += section;
   }
   if (!outcome.errors.empty()) {
     std::string errors = outcome.errors;

@@ -54,7 +54,7 @@ struct Lines {
 };
 
 void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
-              LeftOutRows* left_out) {
+              LeftOutRows* left_out, PluClashes* clashes) {
   if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
   lines->scale_file.clear();
   lines->plu_list.clear();
@@ -63,6 +63,8 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
   if (faults.scale_line != LineFault::kNone ||
       faults.plu_list_line != LineFault::kNone) {
     left_out->Add(row, faults.scale_line, faults.plu_list_line);
+  } else {
+    clashes->Add(row, lines->scale_file, lines->plu_list);
   }
   AppendLine(&lines->scale_file, &files->scale_file());
   AppendLine(&lines->plu_list, &files->plu_list());
@@ -79,7 +81,8 @@ bool OpenExportFiles(ExportFiles* files) {
   return busy;
 }
 
-Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out) {
+Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
+                PluClashes* clashes) {
   std::vector<RowBatch> batches(kBatches);
   Lines lines;
   return Pipeline(kBatches).Run(
@@ -89,7 +92,7 @@ Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out) {
       [&](size_t slot) {
         const RowBatch& batch = batches[slot];
         for (size_t i = 0; i < batch.count; ++i) {
-          WriteRow(batch.rows[i], files, &lines, left_out);
+          WriteRow(batch.rows[i], files, &lines, left_out, clashes);
         }
         return Status();
       });

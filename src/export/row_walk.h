@@ -5,6 +5,7 @@
 
 #include "export/left_out.h"
 #include "export/output_files.h"
+#include "export/plu_clash.h"
 #include "platform/status.h"
 #include "posdb/product_row.h"
 
@@ -40,12 +41,14 @@ bool OpenExportFiles(ExportFiles* files);
 // Walks the rows and appends the lines of each row whose barcode is exactly
 // 4 characters long to each file still being written; other rows have no
 // lines. A line that cannot be built leaves an empty line in its place, and
-// its row is noted in `left_out`. The rows are read on this thread (the
+// its row is noted in `left_out`; a row with both lines is noted in
+// `clashes`. The rows are read on this thread (the
 // connection's), the lines built and written on a second one, so that the
 // two overlap; a failed read ends both and is returned. A file's failure is
 // kept in its `status` and ends only that file's writing. FinishOutputs then
 // puts the files in place.
-Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out);
+Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
+                PluClashes* clashes);
 
 }  // namespace terazi
 

@@ -96,7 +96,8 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   ASSERT_FALSE(OpenExportFiles(&files));
   ListedRows source(rows);
   LeftOutRows left_out;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out).ok());
+  PluClashes clashes;
+  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
   FinishOutputs(files.outputs);
   EXPECT_TRUE(files.scale_file().status.ok())
       << files.scale_file().status.message();
@@ -123,7 +124,8 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   ASSERT_FALSE(OpenExportFiles(&files));
   ListedRows source(rows);
   LeftOutRows left_out;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out).ok());
+  PluClashes clashes;
+  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
   FinishOutputs(files.outputs);
 
   const Expected expected = ExpectedFiles(rows);
@@ -143,7 +145,8 @@ TEST_F(RowWalkTest, AFailedReadLeavesTheFiles) {
     ASSERT_FALSE(OpenExportFiles(&files));
     ListedRows source(rows, Status::Error("fetch failed"));
     LeftOutRows left_out;
-    const Status s = WalkRows(&source, &files, &left_out);
+    PluClashes clashes;
+    const Status s = WalkRows(&source, &files, &left_out, &clashes);
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.message(), "fetch failed");
   }
@@ -162,7 +165,8 @@ TEST_F(RowWalkTest, OneFileFailingLeavesTheOtherWritten) {
   EXPECT_FALSE(files.plu_list().status.ok());
   ListedRows source(rows);
   LeftOutRows left_out;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out).ok());
+  PluClashes clashes;
+  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
   FinishOutputs(files.outputs);
   EXPECT_TRUE(files.scale_file().status.ok())
       << files.scale_file().status.message();

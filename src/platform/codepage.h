@@ -1,6 +1,7 @@
 // 8-bit text in the system's ANSI code page, one byte per character. On
-// Windows that is the code page of CP_ACP; elsewhere it is Windows-1254, the
-// code page of a Turkish Windows.
+// Windows that is the code page of CP_ACP, or the user locale's code page of
+// before UTF-8 when the system's is UTF-8 (see ChooseFileCodePage);
+// elsewhere it is Windows-1254, the code page of a Turkish Windows.
 #ifndef TERAZI_PLATFORM_CODEPAGE_H_
 #define TERAZI_PLATFORM_CODEPAGE_H_
 
@@ -16,6 +17,20 @@ void AppendAnsi(std::u32string_view text, std::string* out);
 
 // The code points of 8-bit ANSI text, one per byte.
 std::u32string DecodeAnsi(std::string_view bytes);
+
+// Windows-1254, the ANSI code page of a Turkish Windows.
+constexpr unsigned kTurkishAnsiCodePage = 1254;
+
+// The code page of the 8-bit text, from what Windows answers:
+// `system_ansi_code_page` (GetACP) as it stands, unless it is UTF-8 (65001,
+// which Windows 10 and 11 offer as a beta option), where a Turkish letter
+// takes two bytes and the files need one. Then `legacy_ansi_code_page`, the
+// user locale's ANSI code page of before UTF-8 (GetLocaleInfoEx with
+// LOCALE_IUSEUTF8LEGACYACP), which Windows keeps for programs such as the
+// scale's; when the system gave none (0: a Windows before 10 version 2004,
+// or a locale without one), or UTF-8 again, Windows-1254.
+unsigned ChooseFileCodePage(unsigned system_ansi_code_page,
+                            unsigned legacy_ansi_code_page);
 
 }  // namespace terazi
 

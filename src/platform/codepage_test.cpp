@@ -33,5 +33,27 @@ TEST(CodePageTest, MissingCharactersBecomeOneQuestionMarkEach) {
   }
 }
 
+TEST(CodePageTest, FileCodePageFollowsTheSystemUnlessItIsUtf8) {
+  struct Case {
+    unsigned system;
+    unsigned legacy;  // 0: the system gave none
+    unsigned chosen;
+  } cases[] = {
+      {1254, 0, 1254},
+      {1252, 0, 1252},     // a Western Windows keeps its own
+      {1254, 1252, 1254},  // a legacy code page counts only under UTF-8
+      {932, 0, 932},       // double-byte systems too, as before
+      {65001, 1254, 1254},
+      {65001, 1252, 1252},  // the user locale's, not Turkish
+      {65001, 1251, 1251},
+      {65001, 0, kTurkishAnsiCodePage},  // no legacy code page known
+      {65001, 65001, kTurkishAnsiCodePage},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseFileCodePage(c.system, c.legacy), c.chosen)
+        << "system " << c.system << ", legacy " << c.legacy;
+  }
+}
+
 }  // namespace
 }  // namespace terazi

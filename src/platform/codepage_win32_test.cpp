@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "codepage_calls.h"
 #include "platform/codepage.h"
 #include "platform/unicode.h"
 
@@ -64,6 +65,99 @@ TEST(CodePageWin32Test, DecodesEveryByteAsMultiByteToWideCharDoes) {
     AppendAnsi(decoded.substr(b, 1), &back);
     EXPECT_EQ(back, all.substr(b, 1)) << "byte " << b;
   }
+}
+
+// What the injected calls answer, and what they were asked.
+struct SystemAnswers {
+  UINT acp = 1254;
+  int locale_result = 2;  // characters written; 0 for a failed call
+  DWORD legacy = 0;
+  int locale_calls = 0;
+  bool asked_user_locale = false;
+  LCTYPE asked_type = 0;
+};
+
+SystemAnswers* g_answers = nullptr;
+
+UINT WINAPI FakeGetAcp() { return g_answers->acp; }
+
+int WINAPI FakeGetLocaleInfoEx(LPCWSTR locale, LCTYPE type, LPWSTR data,
+                               int size) {
+  ++g_answers->locale_calls;
+  g_answers->asked_user_locale = locale == LOCALE_NAME_USER_DEFAULT;
+  g_answers->asked_type = type;
+  if (g_answers->locale_result == 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  if (size < 2) return 0;
+  *reinterpret_cast<DWORD*>(data) = g_answers->legacy;
+  return g_answers->locale_result;
+}
+
+// Puts the fake calls in place for the life of the object, then the system's.
+class InjectedCodePage {
+ public:
+  explicit InjectedCodePage(SystemAnswers* answers) {
+    g_answers = answers;
+    UseCodePageCalls(&kFakeCalls);
+  }
+  ~InjectedCodePage() {
+    UseCodePageCalls(nullptr);
+    g_answers = nullptr;
+  }
+  InjectedCodePage(const InjectedCodePage&) = delete;
+  InjectedCodePage& operator=(const InjectedCodePage&) = delete;
+
+ private:
+  static constexpr CodePageCalls kFakeCalls = {&FakeGetAcp,
+                                               &FakeGetLocaleInfoEx};
+};
+
+// Windows 10 and 11 with "Use Unicode UTF-8 for worldwide language support"
+// answer GetACP with 65001; from version 2004 on GetLocaleInfoEx tells the
+// user locale's legacy ANSI code page, before that it refuses the type.
+TEST(CodePageWin32Test, Utf8SystemWritesTheLegacyCodePage) {
+  struct Case {
+    const char* system;
+    UINT acp;
+    int locale_result;
+    DWORD legacy;
+    UINT chosen;
+    std::string ansi;  // of "Şiş é"
+  } cases[] = {
+      {"Turkish", 1254, 2, 0, 1254, "\xDEi\xFE \xE9"},
+      {"Western", 1252, 2, 0, 1252, "?i? \xE9"},
+      {"UTF-8, Turkish locale", 65001, 2, 1254, 1254, "\xDEi\xFE \xE9"},
+      {"UTF-8, Western locale", 65001, 2, 1252, 1252, "?i? \xE9"},
+      {"UTF-8, type refused", 65001, 0, 0, 1254, "\xDEi\xFE \xE9"},
+      {"UTF-8, locale without one", 65001, 2, 0, 1254, "\xDEi\xFE \xE9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    SystemAnswers answers;
+    answers.acp = c.acp;
+    answers.locale_result = c.locale_result;
+    answers.legacy = c.legacy;
+    InjectedCodePage injected(&answers);
+    EXPECT_EQ(AnsiCodePage(), c.chosen);
+    std::string out;
+    AppendAnsi(U"Şiş é", &out);
+    EXPECT_EQ(out, c.ansi);
+    EXPECT_EQ(DecodeAnsi(out.substr(out.size() - 1)), U"é");
+    // Asked only under UTF-8, once, for the user's locale, as a number.
+    EXPECT_EQ(answers.locale_calls, c.acp == CP_UTF8 ? 1 : 0);
+    if (c.acp == CP_UTF8) {
+      EXPECT_TRUE(answers.asked_user_locale);
+      EXPECT_EQ(answers.asked_type, 0x666u | LOCALE_RETURN_NUMBER);
+    }
+  }
+}
+
+// Without injection, the system's own answers: Wine's Turkish locale.
+TEST(CodePageWin32Test, SystemAnswersChooseTheSystemCodePage) {
+  UseCodePageCalls(nullptr);
+  EXPECT_EQ(AnsiCodePage(), GetACP());
 }
 
 }  // namespace

@@ -8,16 +8,25 @@
 
 namespace terazi {
 
-// An ODBC driver for SQL Server, with the keys it needs besides the
-// translated ones, e.g. {"FreeTDS", {{"TDS_Version", "7.3"}}}, and the key
-// with which it is asked to encrypt the connection (the drivers differ:
-// FreeTDS reads "Encryption=require", Microsoft's drivers "Encrypt=yes").
-// When the connection text asks for encryption, that key replaces an extra
-// key of the same name.
+using OdbcKeys = std::vector<std::pair<std::string, std::string>>;
+
+// An ODBC driver for SQL Server and the keys it needs besides the translated
+// ones.
 struct SqlServerDriver {
   std::string name;
-  std::vector<std::pair<std::string, std::string>> extra_keys;
-  std::pair<std::string, std::string> encrypt_key{"Encrypt", "yes"};
+  // Always, e.g. FreeTDS's {"TDS_Version", "7.3"}.
+  OdbcKeys extra_keys;
+  // When the connection text does not ask for encryption: what makes the
+  // driver connect as the OLE DB providers did, which neither encrypted
+  // unless asked nor checked a certificate the server encrypts with by
+  // itself (ODBC Driver 18 and later: Encrypt=no, TrustServerCertificate=yes).
+  OdbcKeys unencrypted_keys;
+  // When it asks for encryption; the server's certificate is then checked
+  // (FreeTDS reads "Encryption=require", Microsoft's drivers "Encrypt=yes").
+  OdbcKeys encrypted_keys{{"Encrypt", "yes"}};
+  // Whether the driver reads "}}" inside a braced value as one '}', as
+  // Microsoft's drivers do; FreeTDS does not.
+  bool reads_doubled_braces = true;
 };
 
 // The driver for an OLE DB provider name such as "SQLOLEDB.1" or

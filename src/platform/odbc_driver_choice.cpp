@@ -80,6 +80,13 @@ int NativeClientVersion(const std::string& name) {
   return std::atoi(major.c_str()) * 10 + std::atoi(minor.c_str());
 }
 
+// One of Microsoft's drivers with no keys of its own.
+SqlServerDriver Named(const std::string& name) {
+  SqlServerDriver driver;
+  driver.name = name;
+  return driver;
+}
+
 }  // namespace
 
 SqlServerDriver ChooseSqlServerDriverFrom(
@@ -87,7 +94,7 @@ SqlServerDriver ChooseSqlServerDriverFrom(
   const std::string sibling = Lower(Sibling(provider));
   if (!sibling.empty()) {
     for (const std::string& name : installed) {
-      if (Lower(name) == sibling) return {name, {}};
+      if (Lower(name) == sibling) return Named(name);
     }
   }
   const std::string* best = nullptr;
@@ -97,16 +104,20 @@ SqlServerDriver ChooseSqlServerDriverFrom(
     if (v > best_version) best = &name, best_version = v;
   }
   if (best != nullptr) {
-    SqlServerDriver driver{*best, {}};
-    if (best_version >= 18) driver.extra_keys.emplace_back("Encrypt", "no");
+    SqlServerDriver driver;
+    driver.name = *best;
+    if (best_version >= 18) {
+      driver.unencrypted_keys = {{"Encrypt", "no"},
+                                 {"TrustServerCertificate", "yes"}};
+    }
     return driver;
   }
   for (const std::string& name : installed) {
     const int v = NativeClientVersion(name);
     if (v > best_version) best = &name, best_version = v;
   }
-  if (best != nullptr) return {*best, {}};
-  return {"SQL Server", {}};
+  if (best != nullptr) return Named(*best);
+  return Named("SQL Server");
 }
 
 }  // namespace terazi

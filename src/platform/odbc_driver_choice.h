@@ -20,8 +20,11 @@ namespace terazi {
 //   2. else the newest "ODBC Driver NN for SQL Server";
 //   3. else the newest SQL Server Native Client;
 //   4. else "SQL Server", the driver that every Windows has.
-// The OLE DB providers did not encrypt unless asked to; ODBC Driver 18 and
-// later do by default, so they get the extra key Encrypt=no.
+// The OLE DB providers did not encrypt unless asked to, and did not check
+// the certificate of a server that encrypts all the same ("Force
+// Encryption"); ODBC Driver 18 and later encrypt by default and check it
+// whenever the connection is encrypted, so unless encryption is asked for
+// they get Encrypt=no and TrustServerCertificate=yes.
 SqlServerDriver ChooseSqlServerDriverFrom(
     const std::string& provider, const std::vector<std::string>& installed);
 

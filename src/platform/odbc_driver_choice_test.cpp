@@ -41,7 +41,8 @@ TEST(OdbcDriverChoiceTest, PicksAsAWindowsAdminWould) {
       {"sqlncli10", kAll, "SQL Server Native Client 10.0", false},
       {" SQLNCLI11.1 ", kAll, "SQL Server Native Client 11.0", false},
       {"SQLNCLI", kNativeClients, "SQL Native Client", false},
-      // Then the newest ODBC Driver NN, which from 18 on needs Encrypt=no.
+      // Then the newest ODBC Driver NN, which from 18 on needs Encrypt=no
+      // and TrustServerCertificate=yes.
       {"SQLOLEDB.1", kAll, "ODBC Driver 18 for SQL Server", true},
       {"MSOLEDBSQL", kAll, "ODBC Driver 18 for SQL Server", true},
       {"SQLNCLI10.1",
@@ -53,6 +54,10 @@ TEST(OdbcDriverChoiceTest, PicksAsAWindowsAdminWould) {
        {"ODBC Driver 9 for SQL Server", "ODBC Driver 10 for SQL Server"},
        "ODBC Driver 10 for SQL Server",
        false},
+      {"SQLOLEDB.1",
+       {"ODBC Driver 17 for SQL Server", "ODBC Driver 19 for SQL Server"},
+       "ODBC Driver 19 for SQL Server",
+       true},
       // Then the newest Native Client.
       {"SQLOLEDB.1", kNativeClients, "SQL Server Native Client 11.0", false},
       {"SQLNCLI11",
@@ -74,9 +79,18 @@ TEST(OdbcDriverChoiceTest, PicksAsAWindowsAdminWould) {
         ChooseSqlServerDriverFrom(c.provider, c.installed);
     EXPECT_EQ(d.name, c.driver)
         << "provider: " << c.provider << " installed: " << Join(c.installed);
-    const Keys expected_keys = c.encrypt_no ? Keys{{"Encrypt", "no"}} : Keys{};
-    EXPECT_EQ(d.extra_keys, expected_keys)
-        << "provider: " << c.provider << " installed: " << Join(c.installed);
+    // Driver 18 and later connect as the OLE DB providers did only with
+    // both keys; asked to encrypt, every driver checks the certificate.
+    const Keys unencrypted =
+        c.encrypt_no
+            ? Keys{{"Encrypt", "no"}, {"TrustServerCertificate", "yes"}}
+            : Keys{};
+    const std::string input = std::string("provider: ") + c.provider +
+                              " installed: " + Join(c.installed);
+    EXPECT_EQ(d.unencrypted_keys, unencrypted) << input;
+    EXPECT_EQ(d.encrypted_keys, (Keys{{"Encrypt", "yes"}})) << input;
+    EXPECT_EQ(d.extra_keys, Keys{}) << input;
+    EXPECT_TRUE(d.reads_doubled_braces) << input;
   }
 }
 

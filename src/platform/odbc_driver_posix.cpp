@@ -14,9 +14,12 @@ constexpr char kTextSizeBytes[] = "4096";
 }  // namespace
 
 SqlServerDriver ChooseSqlServerDriver(const std::string& /*provider*/) {
-  return {"FreeTDS",
-          {{"TDS_Version", "7.3"}, {"TextSize", kTextSizeBytes}},
-          {"Encryption", "require"}};
+  SqlServerDriver driver;
+  driver.name = "FreeTDS";
+  driver.extra_keys = {{"TDS_Version", "7.3"}, {"TextSize", kTextSizeBytes}};
+  driver.encrypted_keys = {{"Encryption", "require"}};
+  driver.reads_doubled_braces = false;
+  return driver;
 }
 
 }  // namespace terazi

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -43,16 +42,9 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
   if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
     return SmallFileTooLarge(max_bytes, problem);
   }
-  // Room for the size the file has, and one byte more to see the end of it
-  // in the same read. The file may grow while it is read: the room grows
-  // with it, up to one byte more than allowed, which is enough to know.
-  bytes->resize(static_cast<size_t>(st.st_size) + 1);
+  StartSmallFileRead(static_cast<size_t>(st.st_size), bytes);
   size_t got = 0;
-  for (;;) {
-    if (got == bytes->size()) {
-      if (got > max_bytes) break;
-      bytes->resize(std::min(2 * got, max_bytes + 1));
-    }
+  while (RoomForSmallFileRead(got, max_bytes, bytes)) {
     const ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;

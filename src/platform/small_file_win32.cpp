@@ -52,11 +52,9 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
   if (static_cast<unsigned long long>(size.QuadPart) > max_bytes) {
     return SmallFileTooLarge(max_bytes, problem);
   }
-  // The file may grow while it is read: one byte more than allowed is
-  // enough to know.
-  bytes->resize(max_bytes + 1);
+  StartSmallFileRead(static_cast<size_t>(size.QuadPart), bytes);
   size_t got = 0;
-  while (got < bytes->size()) {
+  while (RoomForSmallFileRead(got, max_bytes, bytes)) {
     const size_t left = bytes->size() - got;
     const DWORD chunk =
         left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);

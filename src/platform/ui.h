@@ -13,7 +13,9 @@ enum class MessageIcon { kNone, kWarning, kError };
 // Shows `text` (UTF-8) as a modal message with an OK button and returns once
 // the user has acknowledged it. On Windows a message box with `title`; on a
 // terminal the text goes to standard output (standard error for kError), and
-// when standard input is a terminal the program waits for Enter.
+// when standard input is a terminal the program waits for Enter. On Windows
+// nothing is shown, and it returns at once, when no user can see the box
+// (BoxCanBeSeen).
 void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon);
 
@@ -21,6 +23,19 @@ void ShowMessage(const std::string& title, const std::string& text,
 // Windows an error message box with `title`; elsewhere one line on standard
 // error, without waiting for the user.
 void ShowUsage(const std::string& title, const std::string& text);
+
+// The flag of a window station that is shown to a user (WSF_VISIBLE).
+constexpr unsigned long kWindowStationVisible = 0x0001;
+
+// Whether a message box of this process can be seen by anyone, from the
+// flags of the process's window station (GetUserObjectInformationW with
+// UOI_FLAGS). A program started by Task Scheduler "whether the user is
+// logged on or not", or by a service, runs on a station without
+// kWindowStationVisible, where a box waits for ever for a click that never
+// comes, and the scheduler then skips every later run. When the system does
+// not tell (`flags_known` false) the box is shown, as to a user who started
+// the program: on a station without a desktop it then fails at once.
+bool BoxCanBeSeen(bool flags_known, unsigned long flags);
 
 }  // namespace terazi
 

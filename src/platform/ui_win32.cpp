@@ -6,9 +6,27 @@
 #include "wide_text.h"
 
 namespace terazi {
+namespace {
+
+static_assert(WSF_VISIBLE == kWindowStationVisible,
+              "the flag that BoxCanBeSeen reads");
+
+bool ProcessStationCanBeSeen() {
+  USEROBJECTFLAGS flags = {};
+  DWORD needed = 0;
+  const HWINSTA station = GetProcessWindowStation();
+  const bool known = station != nullptr &&
+                     GetUserObjectInformationW(station, UOI_FLAGS, &flags,
+                                               sizeof flags, &needed) != FALSE;
+  return BoxCanBeSeen(known, static_cast<unsigned long>(flags.dwFlags));
+}
+
+}  // namespace
 
 void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon) {
+  // The run's result is its exit status then; the files are as written.
+  if (!ProcessStationCanBeSeen()) return;
   // No owner window: the program has none. A box that cannot be shown (no
   // desktop) returns at once; there is nobody to tell. The box is all the
   // user sees of the program, often over a full-screen POS window that may

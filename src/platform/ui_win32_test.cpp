@@ -199,5 +199,43 @@ TEST(UiWin32Test, BoxComesAboveATopmostWindowThatHadTheKeyboard) {
   }
 }
 
+// The user's own window station, where the tests run, is visible: the box
+// comes up.
+TEST(UiWin32Test, BoxIsShownOnAVisibleWindowStation) {
+  USEROBJECTFLAGS flags = {};
+  DWORD needed = 0;
+  ASSERT_TRUE(GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS,
+                                        &flags, sizeof flags, &needed));
+  ASSERT_TRUE(flags.dwFlags & WSF_VISIBLE);
+  EXPECT_EQ(Show("Terazi Aktarım", "Bitti", MessageIcon::kNone).boxes, 1);
+}
+
+// A window station of its own, as a task that runs whether the user is logged
+// on or not gets one: it lacks WSF_VISIBLE, so no box, and ShowMessage
+// returns without anyone pressing a key.
+TEST(UiWin32Test, NoBoxOnAWindowStationNobodySees) {
+  const HWINSTA own = GetProcessWindowStation();
+  const HWINSTA hidden = CreateWindowStationW(L"terazi-test-hidden", 0,
+                                              WINSTA_ALL_ACCESS, nullptr);
+  ASSERT_NE(hidden, nullptr) << GetLastError();
+  USEROBJECTFLAGS flags = {};
+  DWORD needed = 0;
+  ASSERT_TRUE(GetUserObjectInformationW(hidden, UOI_FLAGS, &flags, sizeof flags,
+                                        &needed));
+  ASSERT_FALSE(flags.dwFlags & WSF_VISIBLE);
+  ASSERT_TRUE(SetProcessWindowStation(hidden));
+  SeenBox seen[3];
+  int i = 0;
+  for (MessageIcon icon :
+       {MessageIcon::kNone, MessageIcon::kWarning, MessageIcon::kError}) {
+    seen[i++] = Show("Terazi Aktarım", "Bitti", icon);
+  }
+  SetProcessWindowStation(own);
+  CloseWindowStation(hidden);
+  for (const SeenBox& s : seen) EXPECT_EQ(s.boxes, 0);
+  // Back on the visible station the box comes up again.
+  EXPECT_EQ(Show("Terazi Aktarım", "Bitti", MessageIcon::kNone).boxes, 1);
+}
+
 }  // namespace
 }  // namespace terazi

@@ -1,6 +1,7 @@
 #include "posdb/connstr.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +13,6 @@
 
 namespace terazi {
 namespace {
-
-const int kDefaultLoginTimeoutSeconds = 15;
 
 // A value of the settings shown in a message is cut to this many
 // characters: enough to recognise it, never a screenful.
@@ -117,9 +116,9 @@ std::string ServerName(const std::string& data_source) {
   return data_source;
 }
 
-// Seconds as ADO takes them: a whole number (0 included, which ADO reads as
-// no limit). Anything else (a sign, a fraction, a unit, too large) gives the
-// default.
+// Seconds as ADO takes them, a whole number, except that 0 (ADO: no limit)
+// gives the default too. Anything else (a sign, a fraction, a unit, too
+// large) gives the default.
 int LoginTimeout(const std::string* value) {
   if (value == nullptr) return kDefaultLoginTimeoutSeconds;
   const std::string v = TrimAsciiSpace(*value);
@@ -127,7 +126,8 @@ int LoginTimeout(const std::string* value) {
       v.find_first_not_of("0123456789") != std::string::npos) {
     return kDefaultLoginTimeoutSeconds;
   }
-  return std::atoi(v.c_str());
+  const int seconds = std::atoi(v.c_str());
+  return seconds > 0 ? seconds : kDefaultLoginTimeoutSeconds;
 }
 
 Status ToSqlServer(const std::vector<OleDbPair>& pairs,
@@ -153,21 +153,19 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
       FindOleDbValue(pairs, {"initial file name", "attachdbfilename"});
   const std::string* spn = FindOleDbValue(pairs, {"server spn", "serverspn"});
 
-  OdbcStringBuilder odbc(ValueForm::kBraced);
+  OdbcStringBuilder odbc(driver.reads_doubled_braces ? ValueForm::kBracedDoubled
+                                                     : ValueForm::kBraced);
   odbc.AddDriver(driver.name);
   // "Use Encryption for Data" is the OLE DB providers' name for it; without
   // it they did not encrypt, and neither does the translated string.
   const std::string* encrypt =
       FindOleDbValue(pairs, {"use encryption for data", "encrypt"});
   const bool encrypted = encrypt != nullptr && IsTrue(*encrypt);
-  for (const auto& extra : driver.extra_keys) {
-    if (encrypted &&
-        AsciiLower(extra.first) == AsciiLower(driver.encrypt_key.first)) {
-      continue;
-    }
-    odbc.Add(extra.first, extra.second);
+  for (const OdbcKeys* keys :
+       {&driver.extra_keys,
+        encrypted ? &driver.encrypted_keys : &driver.unencrypted_keys}) {
+    for (const auto& key : *keys) odbc.Add(key.first, key.second);
   }
-  if (encrypted) odbc.Add(driver.encrypt_key.first, driver.encrypt_key.second);
   odbc.Add("Server", ServerName(data_source ? *data_source : ""));
   if (database != nullptr && !database->empty()) {
     odbc.Add("Database", *database);

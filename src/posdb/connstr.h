@@ -14,9 +14,17 @@ namespace terazi {
 // once in a run; the run still ends within the product query's 30 s.
 constexpr int kSqliteBusyTimeoutMs = 5000;
 
+// How long a login may take when the connection string does not say, or
+// says 0. OLE DB reads "Connect Timeout=0" as no limit; here the run never
+// waits without one: a login that hangs leaves the user with no message at
+// all, and a scheduled run that never ends makes the scheduler skip every
+// later one. 15 s is ADO's own default.
+constexpr int kDefaultLoginTimeoutSeconds = 15;
+
 struct OdbcConnectSpec {
   std::string connection_string;  // ODBC, UTF-8
-  int login_timeout_seconds = 15;
+  // Always above 0: ODBC too reads 0 as no limit.
+  int login_timeout_seconds = kDefaultLoginTimeoutSeconds;
   // Set when the string names an SQLite driver: the database file to attach
   // as "dbo" after connecting, so that the dbo-qualified query runs.
   bool is_sqlite = false;
@@ -26,26 +34,28 @@ struct OdbcConnectSpec {
 // Translates an OLE DB connection string (UTF-8). With a Driver or DSN key
 // the text already is ODBC: Provider is dropped, the rest passed through in
 // order (a value written in ODBC braces is unbraced first, the login timeout
-// is 15 s). A Driver naming SQLite sets is_sqlite and sqlite_database (the
-// Database value, required) and adds StepAPI=1, NoCreat=1 and
-// Timeout=kSqliteBusyTimeoutMs, each unless given; its values go as written,
-// since that driver reads no braces, and one holding ';' or starting with
-// '{' fails.
-// Otherwise SQLOLEDB/SQLNCLI/MSOLEDBSQL providers go to `driver` and its
-// extra keys: Data Source/Server/Address/Addr/Network Address -> Server
-// (missing or empty, "(local)" and "." -> localhost, also before "\instance"
-// or ",port"), Initial Catalog/Database -> Database, User ID/UID ->
-// UID and Password/PWD -> PWD unless integrated security, Integrated
-// Security (or Trusted_Connection) = SSPI/true/yes -> Trusted_Connection=Yes,
-// Initial File Name/AttachDBFilename -> AttachDbFilename, a non-empty Server
-// SPN -> ServerSPN, Connect Timeout/Connection Timeout/Timeout -> login
-// timeout in seconds (15 when absent or not a whole number; a 0 is kept,
-// and OdbcConnection::Open waits 15 s for it);
-// other keys dropped. A value holding ';', starting with '{' or with space
-// at an edge is braced; if it then also holds '}' the translation fails,
-// since FreeTDS does not read "}}" inside braces, so no value can add a key.
-// Fails for a malformed string, a missing provider and one it cannot serve.
-// Error messages never repeat the connection string (it holds passwords).
+// is kDefaultLoginTimeoutSeconds). A Driver naming SQLite sets is_sqlite and
+// sqlite_database (the Database value, required) and adds StepAPI=1,
+// NoCreat=1 and Timeout=kSqliteBusyTimeoutMs, each unless given; its values go
+// as written, since that driver reads no braces, and one holding ';' or
+// starting with '{' fails. Otherwise SQLOLEDB/SQLNCLI/MSOLEDBSQL providers go
+// to `driver` and its extra keys: Data Source/Server/Address/Addr/Network
+// Address -> Server (missing or empty,
+// "(local)" and "." -> localhost, also before "\instance" or ",port"), Initial
+// Catalog/Database -> Database, User ID/UID -> UID and Password/PWD -> PWD
+// unless integrated security, Integrated Security (or Trusted_Connection) =
+// SSPI/true/yes -> Trusted_Connection=Yes, Initial File Name/AttachDBFilename
+// -> AttachDbFilename, a non-empty Server SPN -> ServerSPN, Connect
+// Timeout/Connection Timeout/Timeout -> login timeout in seconds
+// (kDefaultLoginTimeoutSeconds when absent, 0 or not a whole number); other
+// keys dropped; the driver's encrypted_keys when Use Encryption for
+// Data/Encrypt is true/yes, else its unencrypted_keys. A value holding ';',
+// starting with '{' or with space at an edge is braced; a '}' inside is then
+// written "}}" for a driver that reads it as one '}' (reads_doubled_braces:
+// Microsoft's), and for FreeTDS, which does not, the translation fails, so no
+// value can add a key. Fails for a malformed string, a missing provider and
+// one it cannot serve. Error messages never repeat the connection string (it
+// holds passwords).
 Status TranslateConnectionString(const std::string& oledb,
                                  const SqlServerDriver& driver,
                                  OdbcConnectSpec* out);

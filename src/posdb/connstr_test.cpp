@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/odbc_driver_choice.h"
+
 namespace terazi {
 namespace {
 
@@ -19,7 +21,12 @@ const std::string kServer = "Provider=SQLOLEDB.1; ";
 const std::string kTds = "DRIVER={FreeTDS};TDS_Version=7.3;";
 
 SqlServerDriver FreeTds() {
-  return {"FreeTDS", {{"TDS_Version", "7.3"}}, {"Encryption", "require"}};
+  SqlServerDriver driver;
+  driver.name = "FreeTDS";
+  driver.extra_keys = {{"TDS_Version", "7.3"}};
+  driver.encrypted_keys = {{"Encryption", "require"}};
+  driver.reads_doubled_braces = false;
+  return driver;
 }
 
 struct Translation {
@@ -86,7 +93,10 @@ TEST(ConnStrTest, TranslatesServerStrings) {
       {kServer + "Data Source=s;Timeout=30", kTds + "Server=s", 30},
       {kServer + "Data Source=s;Connection Timeout=7", kTds + "Server=s", 7},
       {kServer + "Data Source=s;Connect Timeout= 20 ", kTds + "Server=s", 20},
-      {kServer + "Data Source=s;Connect Timeout=0", kTds + "Server=s", 0},
+      // OLE DB's "no limit": the default instead, never an endless wait.
+      {kServer + "Data Source=s;Connect Timeout=0", kTds + "Server=s", 15},
+      {kServer + "Data Source=s;Connect Timeout=000", kTds + "Server=s", 15},
+      {kServer + "Data Source=s;Connect Timeout=1", kTds + "Server=s", 1},
       {kServer + "Data Source=s;Connect Timeout=abc", kTds + "Server=s", 15},
       {kServer + "Data Source=s;Connect Timeout=-1", kTds + "Server=s", 15},
       {kServer + "Data Source=s;Connect Timeout=2.5", kTds + "Server=s", 15},
@@ -151,8 +161,12 @@ TEST(ConnStrTest, TranslatesServerStrings) {
 // Encryption only when the connection text asks for it, in the words of the
 // driver that serves it.
 TEST(ConnStrTest, EncryptsOnlyWhenAsked) {
-  const SqlServerDriver driver18{
-      "ODBC Driver 18 for SQL Server", {{"Encrypt", "no"}}, {"Encrypt", "yes"}};
+  // The drivers as the Windows build picks them.
+  const SqlServerDriver driver18 = ChooseSqlServerDriverFrom(
+      "SQLOLEDB.1", {"ODBC Driver 18 for SQL Server"});
+  const SqlServerDriver driver17 = ChooseSqlServerDriverFrom(
+      "SQLOLEDB.1", {"ODBC Driver 17 for SQL Server"});
+  const SqlServerDriver builtin = ChooseSqlServerDriverFrom("SQLOLEDB.1", {});
   struct Case {
     std::string input;
     SqlServerDriver driver;
@@ -165,12 +179,26 @@ TEST(ConnStrTest, EncryptsOnlyWhenAsked) {
        kTds + "Encryption=require;Server=s"},
       {kServer + "Data Source=s;Use Encryption for Data=False", FreeTds(),
        kTds + "Server=s"},
+      // Driver 18 and later: not encrypted unless the server forces it,
+      // and then its certificate is not checked, as with the OLE DB
+      // providers; asked to encrypt, the certificate is checked.
       {kServer + "Data Source=s", driver18,
-       "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=no;Server=s"},
+       "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=no;"
+       "TrustServerCertificate=yes;Server=s"},
+      {kServer + "Data Source=s;Use Encryption for Data=False", driver18,
+       "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=no;"
+       "TrustServerCertificate=yes;Server=s"},
       {kServer + "Data Source=s;Use Encryption for Data=true", driver18,
        "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=yes;Server=s"},
-      {kServer + "Data Source=s;Use Encryption for Data=yes",
-       SqlServerDriver{"SQL Server", {}, {"Encrypt", "yes"}},
+      {kServer + "Data Source=s;Encrypt=yes;TrustServerCertificate=yes",
+       driver18, "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=yes;Server=s"},
+      // Older drivers do not encrypt by default.
+      {kServer + "Data Source=s", driver17,
+       "DRIVER={ODBC Driver 17 for SQL Server};Server=s"},
+      {kServer + "Data Source=s;Use Encryption for Data=true", driver17,
+       "DRIVER={ODBC Driver 17 for SQL Server};Encrypt=yes;Server=s"},
+      {kServer + "Data Source=s", builtin, "DRIVER={SQL Server};Server=s"},
+      {kServer + "Data Source=s;Use Encryption for Data=yes", builtin,
        "DRIVER={SQL Server};Encrypt=yes;Server=s"},
   };
   for (const Case& c : cases) {
@@ -178,6 +206,53 @@ TEST(ConnStrTest, EncryptsOnlyWhenAsked) {
     const Status s = TranslateConnectionString(c.input, c.driver, &spec);
     EXPECT_TRUE(s.ok()) << "input: " << c.input << "\n" << s.message();
     EXPECT_EQ(spec.connection_string, c.expected) << "input: " << c.input;
+  }
+}
+
+// A '}' in a value that needs braces (a password): Microsoft's drivers read
+// "}}" inside braces as one '}'; FreeTDS does not, and the value is refused
+// there rather than let its rest become keys.
+TEST(ConnStrTest, ClosingBraceInABracedValue) {
+  const SqlServerDriver microsoft[] = {
+      ChooseSqlServerDriverFrom("SQLOLEDB.1",
+                                {"ODBC Driver 18 for SQL Server"}),
+      ChooseSqlServerDriverFrom("SQLOLEDB.1", {}),
+      ChooseSqlServerDriverFrom("SQLNCLI10.1",
+                                {"SQL Server Native Client 10.0"}),
+  };
+  struct Case {
+    std::string password;  // as the settings quote it
+    std::string written;   // PWD for Microsoft's drivers
+    bool freetds_refuses;
+  } cases[] = {
+      {"\"x};Driver={evil\"", "PWD={x}};Driver={evil};", true},
+      {"\"{a}\"", "PWD={{a}}};", true},
+      {"\"}}\"", "PWD=}};", false},      // no braces needed: as written
+      {"\" a}\"", "PWD={ a}}};", true},  // space at an edge
+      {"\"a}b;\"", "PWD={a}}b;};", true},
+      {"a}b", "PWD=a}b", false},
+      {"\"a;b\"", "PWD={a;b};", false},
+  };
+  for (const Case& c : cases) {
+    const std::string input =
+        kServer + "Data Source=s;User ID=u;Password=" + c.password;
+    for (const SqlServerDriver& driver : microsoft) {
+      OdbcConnectSpec odbc;
+      const Status s = TranslateConnectionString(input, driver, &odbc);
+      ASSERT_TRUE(s.ok()) << s.message() << "\ninput: " << input;
+      const std::string& text = odbc.connection_string;
+      EXPECT_EQ(text.substr(text.find(";PWD=") + 1), c.written)
+          << "input: " << input << " driver: " << driver.name;
+    }
+    OdbcConnectSpec odbc;
+    const Status s = TranslateConnectionString(input, FreeTds(), &odbc);
+    EXPECT_EQ(s.ok(), !c.freetds_refuses) << "input: " << input;
+    if (!s.ok()) {
+      EXPECT_EQ(s.message(),
+                "the value of PWD holds '}' and needs braces, which the "
+                "driver cannot take safely")
+          << "input: " << input;
+    }
   }
 }
 

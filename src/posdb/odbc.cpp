@@ -102,9 +102,12 @@ Status OdbcConnection::Open(const OdbcConnectSpec& spec) {
     return s;
   }
   // Without these a login to a server that never answers waits for ever.
-  // A driver that lacks either attribute still connects.
-  const std::intptr_t timeout =
-      spec.login_timeout_seconds > 0 ? spec.login_timeout_seconds : 15;
+  // A driver that lacks either attribute still connects. The translation
+  // never gives 0, which ODBC reads as no limit; a spec made otherwise gets
+  // the same default.
+  const std::intptr_t timeout = spec.login_timeout_seconds > 0
+                                    ? spec.login_timeout_seconds
+                                    : kDefaultLoginTimeoutSeconds;
   SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT,
                      IntegerAttribute(timeout), SQL_IS_UINTEGER);
   SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_CONNECTION_TIMEOUT,

@@ -58,13 +58,20 @@ void OdbcStringBuilder::Add(const std::string& key, const std::string& value) {
   if (has_semicolon ||
       (!value.empty() && (value.front() == '{' || IsAsciiSpace(value.front()) ||
                           IsAsciiSpace(value.back())))) {
-    if (value.find('}') != std::string::npos) {
+    if (value.find('}') == std::string::npos) {
+      Append(key, "{" + value + "}");
+    } else if (form_ == ValueForm::kBracedDoubled) {
+      std::string written = "{";
+      for (char c : value) {
+        written += c;
+        if (c == '}') written += '}';
+      }
+      Append(key, written + "}");
+    } else {
       status_ = Status::Error("the value of " + key +
                               " holds '}' and needs braces, which the driver "
                               "cannot take safely");
-      return;
     }
-    Append(key, "{" + value + "}");
     return;
   }
   Append(key, value);
@@ -81,7 +88,7 @@ void OdbcStringBuilder::Append(const std::string& key,
 Status OdbcStringBuilder::Finish(std::string* out) const {
   if (!status_.ok()) return status_;
   *out = text_;
-  if (form_ == ValueForm::kBraced && !out->empty() && out->back() == '}') {
+  if (form_ != ValueForm::kPlain && !out->empty() && out->back() == '}') {
     *out += ';';
   }
   return Status();

@@ -9,10 +9,12 @@
 namespace terazi {
 
 // How a value reaches the driver. kBraced: as ODBC says, enclosed in braces
-// when it holds ';', starts with '{' or has space at an edge. kPlain: as
-// written, for the SQLite driver, which takes every character up to the next
-// ';' literally, braces included.
-enum class ValueForm { kBraced, kPlain };
+// when it holds ';', starts with '{' or has space at an edge (FreeTDS).
+// kBracedDoubled: the same, and a '}' inside the braces is written "}}",
+// which Microsoft's drivers read as one '}'. kPlain: as written, for the
+// SQLite driver, which takes every character up to the next ';' literally,
+// braces included.
+enum class ValueForm { kBraced, kBracedDoubled, kPlain };
 
 // Builds "key=value;key=value" pair by pair. The first pair that cannot be
 // written safely fails the whole string: its status is kept, and every later
@@ -32,7 +34,7 @@ class OdbcStringBuilder {
   // Adds "key=value". Fails for a key holding '=' or a brace, and for a
   // value that no syntax can carry safely: one holding a NUL, which would
   // end the string in the driver; in plain form one holding ';' or starting
-  // with '{' (the driver manager would read on to a '}'); in braced form one
+  // with '{' (the driver manager would read on to a '}'); in kBraced form one
   // that needs braces and holds '}', because FreeTDS ends a braced value at
   // the first "};" and does not read "}}" as one '}', so the rest of the
   // value could become keys of their own.
@@ -41,7 +43,7 @@ class OdbcStringBuilder {
   // The first failure, or ok.
   const Status& status() const { return status_; }
 
-  // The string, or the first failure. In braced form a string whose last
+  // The string, or the first failure. In a braced form a string whose last
   // value is braced gets a closing ';': FreeTDS reads such a value on to the
   // string's very end, the closing brace included ("PWD={a;b}" gives the
   // password "a;b}").

@@ -87,6 +87,18 @@ inline constexpr char kOnlyScaleFileMisses[] =
 inline constexpr char kOnlyListFileMisses[] =
     "(yalnız PLU LİSTE.txp dosyasında eksik)";
 
+// The PLU codes that reach the scale with more than one price or name.
+inline constexpr char kClashHeading[] =
+    "{sayı} PLU kodu terazi dosyalarında birden çok fiyatla ya da adla var. "
+    "Terazi bir PLU kodu için bunlardan yalnız birini tutar; etikete yanlış "
+    "fiyat çıkabilir:";
+// {fiyatlar}: "name price", the name left out where it is the one before,
+// joined by " / ".
+inline constexpr char kClashLine[] = "PLU {plu}: {fiyatlar}";
+// At the end of a line that shows not all of its prices.
+inline constexpr char kClashMorePrices[] = "/ …";
+inline constexpr char kClashMore[] = "ve {sayı} PLU daha.";
+
 // An exception escaped the run; with its text when it has one.
 inline constexpr char kUnexpectedErrorMessage[] = "Beklenmeyen hata";
 inline constexpr char kUnexpectedErrorWithText[] = "Beklenmeyen hata: {metin}";

@@ -11,7 +11,9 @@ Usage: export_test.py --program PATH [unittest arguments, e.g. a test name]
 """
 
 import argparse
+import decimal
 import os
+import re
 import resource
 import shutil
 import signal
@@ -27,6 +29,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 import case_list  # noqa: E402  (the --list answer shared by the scripts)
 
 MAKE_POS_DB = os.path.join(HERE, "..", "..", "bench", "make_pos_db.py")
+DEMO = os.path.join(HERE, "..", "..", "scripts", "demo")
 PROGRAM = None
 
 COMPLETION = ("TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu."
@@ -111,6 +114,183 @@ SECOND_PLU = plu_line("Mercimek Çorbası", "305 ", "4550") + CRLF
 MAIN_LEFT_OUT = ("\n\n2 ürün terazi dosyalarına yazılamadı:\n"
                  "Su (barkod \"0007\"): fiyat yok\n"
                  "Tost (barkod \"1 23\"): barkod sayı değil")
+
+# The section on PLU codes written with more than one price or name, after an
+# empty line; then one line per PLU code.
+CLASH_HEADING = ("%d PLU kodu terazi dosyalarında birden çok fiyatla ya da "
+                 "adla var. Terazi bir PLU kodu için bunlardan yalnız birini "
+                 "tutar; etikete yanlış fiyat çıkabilir:")
+
+
+def clash_section(count, *lines):
+    return "\n\n" + "\n".join([CLASH_HEADING % count] + list(lines))
+
+
+# main_paths.sql: after the rows left out, the two portions of Şiş Köfte.
+MAIN_WARNINGS = MAIN_LEFT_OUT + clash_section(
+    1, "PLU 123: Şiş Köfte 185,00 / 92,50")
+
+# The demo's database (scripts/demo): two portions of İskender Kebap, and
+# Çay at 15.00 and 0.125.
+DEMO_SCALE = b"".join([
+    scale_line("101 ", "Mercimek Çorbası", "00006500"),
+    scale_line("102 ", "İskender Kebap", "00028000"),
+    scale_line("102 ", "İskender Kebap", "00039550"),
+    scale_line("103 ", "Adana Kebap", "00025000"),
+    scale_line("104 ", "Lahmacun", "00001250"),
+    scale_line("105 ", "Kıymalı Pide", "00014000"),
+    scale_line("106 ", "Çoban Salata", "00007500"),
+    scale_line("1234", "Şiş Köfte Porsiyonu B", "00123456"),
+    scale_line("250 ", "Künefe", "00011000"),
+    scale_line("7   ", "Çay", "00001500"),
+    scale_line("7   ", "Çay", "00000013"),
+    scale_line("8   ", "Su", "00000000"),
+    CRLF,
+])
+DEMO_PLU = b"".join([
+    plu_line("Mercimek Çorbası", "101 ", "6500"),
+    plu_line("İskender Kebap", "102 ", "28000"),
+    plu_line("İskender Kebap", "102 ", "39550"),
+    plu_line("Adana Kebap", "103 ", "25000"),
+    plu_line("Lahmacun", "104 ", "1250"),
+    plu_line("Kıymalı Pide", "105 ", "14000"),
+    plu_line("Çoban Salata", "106 ", "7500"),
+    plu_line("Şiş Köfte Porsiyonu Büyük", "1234", "123456"),
+    plu_line("Künefe", "250 ", "11000"),
+    plu_line("Çay", "7   ", "1500"),
+    plu_line("Çay", "7   ", "13"),
+    plu_line("Su", "8   ", ""),
+    CRLF,
+])
+DEMO_CLASHES = clash_section(2, "PLU 102: İskender Kebap 280,00 / 395,50",
+                             "PLU 7: Çay 15,00 / 0,13")
+
+
+def demo_sql():
+    """The SQL with which scripts/demo makes its database."""
+    with open(DEMO, encoding="utf-8") as f:
+        m = re.search(r"<<'SQL'\n(.*?)\nSQL\n", f.read(), re.S)
+    return m.group(1)
+
+
+def menu_sql(rows):
+    """A POS database's rows, one item, portion and price for each (name,
+    barcode, price) in `rows`, in the query's order."""
+    def value(v):
+        return "NULL" if v is None else "'%s'" % v.replace("'", "''")
+    sql = []
+    for i, (name, barcode, price) in enumerate(rows, 1):
+        sql.append("INSERT INTO MenuItems VALUES (%d, %s, %s);" %
+                   (i, value(name), value(barcode)))
+        sql.append("INSERT INTO MenuItemPortions VALUES (%d, %d, 'N');" %
+                   (i, i))
+        sql.append("INSERT INTO MenuItemPrices VALUES (%d, %d, %s);" %
+                   (i, i, "NULL" if price is None else price))
+    return "\n".join(sql)
+
+
+# The same PLU code, name and price (12.5 and 12.50 alike) is the same line:
+# no clash.
+DUPLICATE_ROWS = [("Ayran", "0012", "12.5"), ("Ayran", "0012", "12.50"),
+                  ("Çay", "0007", "15"), ("Çay", "0007", "15")]
+DUPLICATE_SCALE = (scale_line("12  ", "Ayran", "00001250") * 2 +
+                   scale_line("7   ", "Çay", "00001500") * 2 + CRLF)
+DUPLICATE_PLU = (plu_line("Ayran", "12  ", "1250") * 2 +
+                 plu_line("Çay", "7   ", "1500") * 2 + CRLF)
+
+# Twelve PLU codes with two prices each: ten are told, in the order the files
+# first have them. (No barcode has leading zeros: each is its PLU code.)
+TWELVE_BARCODES = ["%04d" % (9000 - 700 * i) for i in range(12)]
+TWELVE_ROWS = [("Ürün %d" % i, b, price)
+               for i, b in enumerate(TWELVE_BARCODES)
+               for price in ("1", "2.5")]
+TWELVE_SCALE = b"".join(
+    scale_line(b, name, "00000100" if price == "1" else "00000250")
+    for name, b, price in TWELVE_ROWS) + CRLF
+TWELVE_PLU = b"".join(
+    plu_line(name, b, "100" if price == "1" else "250")
+    for name, b, price in TWELVE_ROWS) + CRLF
+
+
+def _twelve_clashes():
+    lines = ["PLU %s: Ürün %d 1,00 / 2,50" % (b, i)
+             for i, b in enumerate(TWELVE_BARCODES[:10])]
+    return clash_section(12, *(lines + ["ve 2 PLU daha."]))
+
+
+TWELVE_CLASHES = _twelve_clashes()
+
+# Clashes beside rows left out. A row left out of a file puts no price on
+# the scale, so it is no clash: Et (no price), Tost (a negative price, left
+# out of the scale file only). Kola clashes. The rows left out are told
+# first.
+MIXED_ROWS = [("Et", "0005", "10"), ("Et", "0005", None),
+              ("Kola", "0006", "10"), ("Kola", "0006", "12"),
+              ("Tost", "0007", "10"), ("Tost", "0007", "-5")]
+MIXED_WARNINGS = "\n".join([
+    "",
+    "",
+    "2 ürün terazi dosyalarına yazılamadı:",
+    "Et (barkod \"0005\"): fiyat yok",
+    "Tost (barkod \"0007\"): fiyat eksi (yalnız TERAZI.txt dosyasında "
+    "eksik)"]) + clash_section(1, "PLU 6: Kola 10,00 / 12,00")
+MIXED_SCALE = b"".join([
+    scale_line("5   ", "Et", "00001000"), CRLF,
+    scale_line("6   ", "Kola", "00001000"),
+    scale_line("6   ", "Kola", "00001200"),
+    scale_line("7   ", "Tost", "00001000"), CRLF, CRLF])
+MIXED_PLU = b"".join([
+    plu_line("Et", "5   ", "1000"), CRLF,
+    plu_line("Kola", "6   ", "1000"),
+    plu_line("Kola", "6   ", "1200"),
+    plu_line("Tost", "7   ", "1000"),
+    plu_line("Tost", "7   ", "-500"), CRLF])
+
+
+def expected_clashes(database):
+    """The clash section an export of `database` shows, worked out here from
+    its rows: a reference for databases too large to write it out. Knows the
+    rows of bench/make_pos_db.py (names in Windows-1254, valid prices)."""
+    db = sqlite3.connect(database)
+    db.execute("ATTACH DATABASE ? AS dbo", (database,))
+    rows = db.execute(
+        "SELECT MenuItems.Name, MenuItems.Barcode, MenuItemPrices.Price "
+        "FROM dbo.MenuItemPrices INNER JOIN dbo.MenuItemPortions "
+        "ON dbo.MenuItemPrices.MenuItemPortionId = dbo.MenuItemPortions.Id "
+        "INNER JOIN dbo.MenuItems "
+        "ON dbo.MenuItemPortions.MenuItemId = dbo.MenuItems.Id "
+        "where MenuItems.Barcode is not null").fetchall()
+    db.close()
+    plus = {}  # PLU -> [(written name, hundredths, shown name)], file order
+    for name, barcode, price in rows:
+        if len(barcode) != 4:
+            continue
+        assert barcode.isdigit() and name and name.isprintable(), barcode
+        hundredths = int((decimal.Decimal(str(price)) * 100).quantize(
+            1, rounding=decimal.ROUND_HALF_UP))
+        assert 0 <= hundredths <= 99999999, price
+        shown = name if len(name) <= 40 else name[:39] + "…"
+        variants = plus.setdefault(int(barcode), [])
+        key = (name[:25].encode("cp1254", "replace"), hundredths)
+        if key not in [v[:2] for v in variants]:
+            variants.append(key + (shown,))
+    clashing = [(plu, v) for plu, v in plus.items() if len(v) > 1]
+    if not clashing:
+        return ""
+    lines = []
+    for plu, variants in clashing[:10]:
+        prices = []
+        for i, (_, hundredths, shown) in enumerate(variants[:3]):
+            price = "%d,%02d" % divmod(hundredths, 100)
+            if i == 0 or shown != variants[i - 1][2]:
+                price = shown + " " + price
+            prices.append(price)
+        more = " / …" if len(variants) > 3 else ""
+        lines.append("PLU %d: %s%s" % (plu, " / ".join(prices), more))
+    if len(clashing) > 10:
+        lines.append("ve %d PLU daha." % (len(clashing) - 10))
+    return clash_section(len(clashing), *lines)
+
 
 # The files and the list that the rows of left_out.sql give.
 LEFT_OUT_SCALE = b"".join([
@@ -286,6 +466,15 @@ class ExportTest(unittest.TestCase):
             os.replace(partial, path)
         return path
 
+    _large_clashes = None
+
+    def large_clashes(self):
+        """The clash section of the large database's export."""
+        if ExportTest._large_clashes is None:
+            ExportTest._large_clashes = expected_clashes(
+                self.large_database(self.LARGE_ROWS))
+        return ExportTest._large_clashes
+
     def write_settings(self, connection_string=None, raw=None):
         """The POS settings file with one ConnectionString element (its text
         XML-escaped), or `raw` bytes as they stand."""
@@ -339,7 +528,8 @@ class ExportTest(unittest.TestCase):
 
     def assert_completed(self, result, left_out=""):
         """Exit 0 and the completion message, byte for byte; `left_out` is
-        what follows it when rows were left out of a file."""
+        what follows it when rows were left out of a file or PLU codes
+        clash."""
         self.assertEqual(result.returncode, 0, result)
         self.assertEqual(result.stdout, COMPLETION + left_out + "\n", result)
         self.assertEqual(len(COMPLETION), 97)
@@ -363,7 +553,7 @@ class ExportTest(unittest.TestCase):
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
         result = self.run_program()
-        self.assert_completed(result, MAIN_LEFT_OUT)
+        self.assert_completed(result, MAIN_WARNINGS)
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         # On Linux the PLU list's name is its UTF-8 bytes.
         self.assertIn("PLU L\u0130STE.txp".encode("utf-8"),
@@ -385,7 +575,7 @@ class ExportTest(unittest.TestCase):
     def test_second_run_replaces_both_files(self):
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
-        self.assert_completed(self.run_program(), MAIN_LEFT_OUT)
+        self.assert_completed(self.run_program(), MAIN_WARNINGS)
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         self.sqlite_settings(self.make_database("schema.sql", SECOND_RUN_SQL,
                                                 name="second.db"))
@@ -404,6 +594,39 @@ class ExportTest(unittest.TestCase):
         self.assert_completed(result, LEFT_OUT_LIST)
         self.assert_files(LEFT_OUT_SCALE, LEFT_OUT_PLU)
 
+    def test_plu_clashes_of_the_demo(self):
+        # Both files as the rows give them, every row in query order; the
+        # message tells the two PLU codes that reach the scale twice.
+        self.sqlite_settings(self.make_database(demo_sql()))
+        self.write_old_files()
+        result = self.run_program()
+        self.assert_completed(result, DEMO_CLASHES)
+        self.assertEqual(result.stdout, COMPLETION + "\n\n" + (
+            "2 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla "
+            "var. Terazi bir PLU kodu için bunlardan yalnız birini tutar; "
+            "etikete yanlış fiyat çıkabilir:\n"
+            "PLU 102: İskender Kebap 280,00 / 395,50\n"
+            "PLU 7: Çay 15,00 / 0,13\n"))
+        self.assert_files(DEMO_SCALE, DEMO_PLU)
+
+    def test_identical_duplicate_rows_are_no_clash(self):
+        # The same line twice, which the scale keeps as it is: no section.
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                menu_sql(DUPLICATE_ROWS)))
+        self.assert_completed(self.run_program())
+        self.assert_files(DUPLICATE_SCALE, DUPLICATE_PLU)
+
+    def test_twelve_clashing_plu_codes(self):
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                menu_sql(TWELVE_ROWS)))
+        self.assert_completed(self.run_program(), TWELVE_CLASHES)
+        self.assert_files(TWELVE_SCALE, TWELVE_PLU)
+
+    def test_clash_together_with_rows_left_out(self):
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                menu_sql(MIXED_ROWS)))
+        self.assert_completed(self.run_program(), MIXED_WARNINGS)
+        self.assert_files(MIXED_SCALE, MIXED_PLU)
     def test_huge_values(self):
         # The SQLite3 driver converts the whole rest of a value on each read
         # of it: only one read of a few dozen characters per value keeps the
@@ -441,7 +664,7 @@ class ExportTest(unittest.TestCase):
         # The PLU list was written, and misses rows: they are told too.
         self.assertEqual(result.stderr.split("\n")[1:],
                          [WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
-                         MAIN_LEFT_OUT[1:].split("\n") + [""], result)
+                         MAIN_WARNINGS[1:].split("\n") + [""], result)
         self.assertEqual(self.read_file(PLU_FILE), MAIN_PLU)
         self.assertTrue(os.path.isdir(os.path.join(self.aktar, SCALE_FILE)))
         self.assertEqual(len(os.listdir(self.aktar)), 2, "no temporary file")
@@ -642,7 +865,7 @@ class ExportTest(unittest.TestCase):
         """Both files of the large database as an uninterrupted run writes
         them; leaves them in C:\\aktar."""
         self.sqlite_settings(self.large_database(self.LARGE_ROWS))
-        self.assert_completed(self.run_program())
+        self.assert_completed(self.run_program(), self.large_clashes())
         return self.read_file(SCALE_FILE), self.read_file(PLU_FILE)
 
     def start_program(self, wrapper=()):
@@ -716,7 +939,7 @@ class ExportTest(unittest.TestCase):
                 left = sorted(set(os.listdir(self.aktar)) &
                               set(TEMPORARY.values()))
                 print("killed %s: left %s" % (name, left))
-                self.assert_completed(self.run_program())
+                self.assert_completed(self.run_program(), self.large_clashes())
                 self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
                 self.assertTrue(self.read_file(PLU_FILE) == new_plu)
                 self.assert_only_ours()
@@ -753,7 +976,7 @@ class ExportTest(unittest.TestCase):
                     with open(victim, "wb") as f:
                         f.write(b"precious " + name.encode())
                     plant(os.path.join(self.aktar, name), victim)
-                self.assert_completed(self.run_program(), MAIN_LEFT_OUT)
+                self.assert_completed(self.run_program(), MAIN_WARNINGS)
                 self.assert_files(MAIN_SCALE, MAIN_PLU)
                 for name in seen:
                     with open(os.path.join(victims, name), "rb") as f:
@@ -763,12 +986,13 @@ class ExportTest(unittest.TestCase):
 
     def assert_each_file_whole_and_reported(self, result, new, where):
         """Exit 1, and for each file in order: its new bytes and a "written"
-        line, or its old bytes and a line with its failure."""
+        line, or its old bytes and a line with its failure; when one file
+        was written, then the large database's PLU codes with two prices."""
         self.assertEqual(result.returncode, 1, result)
         lines = result.stderr.splitlines()
-        self.assertEqual(len(lines), 2, result)
+        self.assertGreaterEqual(len(lines), 2, result)
         written = 0
-        for line, name, old in zip(lines, [SCALE_FILE, PLU_FILE],
+        for line, name, old in zip(lines[:2], [SCALE_FILE, PLU_FILE],
                                    [OLD_SCALE, OLD_PLU]):
             path = "C:\\aktar\\" + name
             if self.read_file(name) == new[name]:
@@ -780,6 +1004,8 @@ class ExportTest(unittest.TestCase):
                                 result)
                 self.assertIn(where, line)
         self.assertLess(written, 2)
+        self.assertEqual(lines[2:], self.large_clashes()[1:].split("\n")
+                         if written else [], result)
         self.assert_only_ours()
         return written
 
@@ -850,7 +1076,7 @@ class ExportTest(unittest.TestCase):
         self.assertEqual((second.returncode, second.stdout, second.stderr),
                          (1, "", BUSY + "\n"), second)
         self.assertEqual((first.returncode, out.decode(), err.decode()),
-                         (0, COMPLETION + "\n", ""))
+                         (0, COMPLETION + self.large_clashes() + "\n", ""))
         self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
         self.assertTrue(self.read_file(PLU_FILE) == new_plu)
         self.assert_only_ours()
@@ -884,7 +1110,7 @@ class ExportTest(unittest.TestCase):
         for path in (os.path.join(self.aktar, SCALE_FILE), named,
                      os.path.join(self.aktar, PLU_FILE)):
             own(path)
-        self.assert_completed(self.run_program(wrapper=wrapper), MAIN_LEFT_OUT)
+        self.assert_completed(self.run_program(wrapper=wrapper), MAIN_WARNINGS)
         scale_path = os.path.join(self.aktar, SCALE_FILE)
         self.assertEqual(self.read_file(SCALE_FILE), MAIN_SCALE)
         self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o600)
@@ -912,7 +1138,7 @@ class ExportTest(unittest.TestCase):
                     WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "
                     "Permission denied (errno 13)",
                     WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
-                    MAIN_LEFT_OUT[1:].split("\n"), result)
+                    MAIN_WARNINGS[1:].split("\n"), result)
                 self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)
                 self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o444)
                 with open(named, "rb") as f:

@@ -17,7 +17,8 @@ throwaway prefix, its wineserver running) and LC_ALL=tr_TR.UTF-8, which gives
 Wine the ANSI code page 1254.
 
 Usage: export_win_test.py --program PATH --box-reader PATH
-                          --file-holder PATH [--wine LOADER] [unittest args]
+                          --hidden-station PATH --file-holder PATH
+                          [--wine LOADER] [unittest args]
        export_win_test.py --list   (the test ids, one a line)
 LOADER is the Wine loader for the program's architecture (the build's
 CMAKE_CROSSCOMPILING_EMULATOR); "wine" when not given.
@@ -42,6 +43,7 @@ import case_list  # noqa: E402
 
 PROGRAM = None
 BOX_READER = None
+HIDDEN_STATION = None
 FILE_HOLDER = None
 WINE = "wine"
 TITLE = "Terazi Aktarım"
@@ -123,6 +125,8 @@ class ExportWinTest(unittest.TestCase):
         os.makedirs(cls.program_dir, exist_ok=True)
         shutil.copy(PROGRAM, os.path.join(cls.program_dir, "terazi-aktar.exe"))
         shutil.copy(BOX_READER, os.path.join(cls.program_dir, "box_reader.exe"))
+        shutil.copy(HIDDEN_STATION,
+                    os.path.join(cls.program_dir, "hidden_station.exe"))
         shutil.copy(FILE_HOLDER,
                     os.path.join(cls.program_dir, "file_holder.exe"))
 
@@ -185,16 +189,40 @@ class ExportWinTest(unittest.TestCase):
 
     # Running -------------------------------------------------------------
 
-    def run_program(self, *args, read_boxes=False, timeout=BOX_TIMEOUT):
+    def run_program(self, *args, read_boxes=False, timeout=BOX_TIMEOUT,
+                    environment=None):
         """Starts the program through the shell and presses Enter on each of
         its message boxes; returns once the process has ended. With
-        `read_boxes` each box is first read whole by box_reader.exe."""
-        return self.serve_boxes(*self.start_program(*args),
-                                read_boxes=read_boxes, timeout=timeout)
+        `read_boxes` each box is first read whole by box_reader.exe;
+        `environment` is added to the program's."""
+        return self.serve_boxes(
+            *self.start_program(*args, environment=environment),
+            read_boxes=read_boxes, timeout=timeout)
 
-    def start_program(self, *args):
-        """The shell's process that starts the program, and when it began."""
+    def run_on_hidden_station(self):
+        """Runs the program on a window station that no user sees; returns
+        its exit status, the boxes seen on the display meanwhile and what
+        the starter printed."""
         env = dict(os.environ)
+        env["WINEDEBUG"] = "-all"
+        proc = subprocess.Popen(
+            [WINE, "C:\\terazi\\hidden_station.exe",
+             "C:\\terazi\\terazi-aktar.exe"],
+            env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        seen = set()
+        deadline = time.monotonic() + 90
+        while proc.poll() is None and time.monotonic() < deadline:
+            seen.update(visible_boxes())
+            time.sleep(0.05)
+        if proc.poll() is None:
+            proc.kill()
+        out = proc.communicate()[0].decode("utf-8", "replace")
+        return proc.returncode, sorted(seen), out
+
+    def start_program(self, *args, environment=None):
+        """The shell's process that starts the program, and when it began."""
+        env = dict(os.environ, **(environment or {}))
         env["WINEDEBUG"] = "-all,trace+msgbox"
         start = time.monotonic()
         proc = subprocess.Popen(
@@ -280,11 +308,53 @@ class ExportWinTest(unittest.TestCase):
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
-        run = self.run_program()
+        # The text is too long for Wine's trace: read from the screen.
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes,
-                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assertEqual(run.read, [
+            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+
+    def run_clash_case(self, sql, scale, plu, icon, warnings):
+        """Runs the program on a database of `sql` and checks its box (icon
+        and whole text) and both files byte for byte."""
+        self.write_settings(self.make_database(*sql))
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read, [(icon, fixtures.COMPLETION + warnings)],
+                         run)
+        self.assert_files(scale, plu)
+
+    def test_plu_clashes_of_the_demo(self):
+        # Both files as the rows give them; the box tells the two PLU codes
+        # that reach the scale twice, with the warning icon.
+        self.run_clash_case([fixtures.demo_sql()], fixtures.DEMO_SCALE,
+                            fixtures.DEMO_PLU, "warning",
+                            fixtures.DEMO_CLASHES)
+
+    def test_identical_duplicate_rows_are_no_clash(self):
+        self.run_clash_case(
+            ["schema.sql", fixtures.menu_sql(fixtures.DUPLICATE_ROWS)],
+            fixtures.DUPLICATE_SCALE, fixtures.DUPLICATE_PLU, "none", "")
+
+    def test_twelve_clashing_plu_codes(self):
+        self.run_clash_case(
+            ["schema.sql", fixtures.menu_sql(fixtures.TWELVE_ROWS)],
+            fixtures.TWELVE_SCALE, fixtures.TWELVE_PLU, "warning",
+            fixtures.TWELVE_CLASHES)
+
+    def test_clash_together_with_rows_left_out(self):
+        self.run_clash_case(
+            ["schema.sql", fixtures.menu_sql(fixtures.MIXED_ROWS)],
+            fixtures.MIXED_SCALE, fixtures.MIXED_PLU, "warning",
+            fixtures.MIXED_WARNINGS)
+
+    def large_database(self):
+        """The Linux tests' large database and the clash section of its
+        export."""
+        database = fixtures.ExportTest.large_database(
+            self, fixtures.ExportTest.LARGE_ROWS)
+        return database, fixtures.expected_clashes(database)
 
     def test_rows_left_out_are_listed(self):
         # The box of a run that left rows out: the completion message, the
@@ -355,10 +425,10 @@ class ExportWinTest(unittest.TestCase):
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         for name in fixtures.TEMPORARY.values():
             self.write_file(name, b"leftover" * 1000)
-        run = self.run_program()
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes,
-                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assertEqual(run.read, [
+            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Wine shows a file without write permission as read-only.
@@ -374,8 +444,8 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(run.read[0][0], "error", run)
         lines = run.read[0][1].split("\n")
         # Two lines, then the rows missing from the PLU list that was
-        # written.
-        self.assertEqual(lines[2:], fixtures.MAIN_LEFT_OUT[1:].split("\n"),
+        # written and its PLU codes with two prices.
+        self.assertEqual(lines[2:], fixtures.MAIN_WARNINGS[1:].split("\n"),
                          run)
         self.assertTrue(lines[0].startswith(
             fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
@@ -386,8 +456,8 @@ class ExportWinTest(unittest.TestCase):
 
     def test_second_run_while_one_runs(self):
         # A run long enough to be caught with its new files open.
-        self.write_settings(fixtures.ExportTest.large_database(
-            self, fixtures.ExportTest.LARGE_ROWS))
+        database, clashes = self.large_database()
+        self.write_settings(database)
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         first, first_start = self.start_program()
@@ -397,15 +467,18 @@ class ExportWinTest(unittest.TestCase):
                    BOX_TIMEOUT)
         self.assertTrue(os.path.exists(temp), "the first run never wrote")
         second, second_start = self.start_program()
+        # The first run's text is too long for Wine's trace: each box is
+        # read from the screen.
         second_run, first_run = self.serve_boxes(second, second_start,
-                                                 [first])
+                                                 [first], read_boxes=True)
         if second_run.returncode == 0 and first_run.returncode == 0:
             self.skipTest("the first run ended before the second reached "
                           "the files: the runs did not overlap")
         self.assertEqual(second_run.returncode, 1, second_run)
         self.assertEqual(second_run.boxes, [fixtures.BUSY], second_run)
         self.assertEqual(first_run.returncode, 0, first_run)
-        self.assertEqual(first_run.boxes, [fixtures.COMPLETION], first_run)
+        self.assertIn(("warning", fixtures.COMPLETION + clashes),
+                      first_run.read, first_run)
         self.assertEqual(sorted(os.listdir(self.aktar)),
                          sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
         self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
@@ -433,8 +506,8 @@ class ExportWinTest(unittest.TestCase):
         return pids
 
     def test_killed_run_then_a_normal_run(self):
-        self.write_settings(fixtures.ExportTest.large_database(
-            self, fixtures.ExportTest.LARGE_ROWS))
+        database, clashes = self.large_database()
+        self.write_settings(database)
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         first, _ = self.start_program()
@@ -456,10 +529,10 @@ class ExportWinTest(unittest.TestCase):
                                               fixtures.PLU_FILE}
         self.assertTrue(left <= set(fixtures.TEMPORARY.values()), left)
         print("left after the kill: %s" % sorted(left))
-        run = self.run_program()
+        run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(len(run.boxes), 1, run)
-        self.assertTrue(run.boxes[0].startswith(fixtures.COMPLETION), run)
+        self.assertEqual(run.read,
+                         [("warning", fixtures.COMPLETION + clashes)], run)
         self.assertEqual(sorted(os.listdir(self.aktar)),
                          sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
         self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
@@ -513,12 +586,13 @@ class ExportWinTest(unittest.TestCase):
                 if held != fixtures.PLU_FILE:
                     self.write_file(held, b"leftover" * 1000)
                 holder = self.hold(self.aktar_path(held), 300, condition)
-                run = self.run_program()
+                # The text is too long for Wine's trace: read from the screen.
+                run = self.run_program(read_boxes=True)
                 self.assertEqual(holder.wait(timeout=60), 0,
                                  "the hold did not span the step")
                 self.assertEqual(run.returncode, 0, run)
-                self.assertEqual(
-                    run.boxes, [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT],
+                self.assertEqual(run.read, [
+                    ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)],
                     run)
                 self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
@@ -578,11 +652,11 @@ class ExportWinTest(unittest.TestCase):
                                                "main_paths.sql"))
         settings = "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"
         holder = self.hold(settings, 300, "process:terazi-aktar.exe")
-        run = self.run_program()
+        run = self.run_program(read_boxes=True)
         self.assertEqual(holder.wait(timeout=60), 0)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes,
-                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assertEqual(run.read, [
+            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Held throughout: local mode, and the reason. No SQL Server answers
@@ -613,12 +687,43 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(run.boxes, [USAGE], run)
         self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
+    def test_hidden_window_station_ends_without_a_box(self):
+        # Started where no user sees a box (Task Scheduler running the task
+        # whether the user is logged on or not): no box waits for a click,
+        # the files are written as usual and the exit status tells the
+        # outcome.
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        status, boxes, out = self.run_on_hidden_station()
+        self.assertEqual((status, boxes), (0, []), out)
+        self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+        # A failure: status 1, still no box.
+        shutil.rmtree(self.aktar)
+        status, boxes, out = self.run_on_hidden_station()
+        self.assertEqual((status, boxes), (1, []), out)
+        self.assertFalse(os.path.exists(self.aktar))
+
+    def test_utf8_ansi_code_page_still_writes_one_byte_letters(self):
+        # A Hindi locale, which has no ANSI code page of its own, makes
+        # Wine's GetACP() 65001, as Windows' "Use Unicode UTF-8" option
+        # does. Wine refuses LOCALE_IUSEUTF8LEGACYACP, as Windows before 10
+        # version 2004 does: the files are Windows-1254, Turkish letters one
+        # byte each.
+        self.write_settings(self.make_database("schema.sql",
+                                               "main_paths.sql"))
+        run = self.run_program(environment={"LC_ALL": "hi_IN.UTF-8"})
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.boxes,
+                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
 def main():
-    global PROGRAM, BOX_READER, FILE_HOLDER, WINE
+    global PROGRAM, BOX_READER, HIDDEN_STATION, FILE_HOLDER, WINE
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--program")
     parser.add_argument("--box-reader")
+    parser.add_argument("--hidden-station")
     parser.add_argument("--file-holder")
     parser.add_argument("--wine", default=WINE)
     parser.add_argument("--list", action="store_true")
@@ -626,10 +731,13 @@ def main():
     if args.list:
         case_list.print_cases(sys.modules[__name__])
         return
-    if None in (args.program, args.box_reader, args.file_holder):
-        parser.error("--program, --box-reader and --file-holder are required")
+    if None in (args.program, args.box_reader, args.hidden_station,
+                args.file_holder):
+        parser.error("--program, --box-reader, --hidden-station and "
+                     "--file-holder are required")
     PROGRAM = os.path.abspath(args.program)
     BOX_READER = os.path.abspath(args.box_reader)
+    HIDDEN_STATION = os.path.abspath(args.hidden_station)
     FILE_HOLDER = os.path.abspath(args.file_holder)
     WINE = args.wine
     case_list.run([sys.argv[0]] + rest)

@@ -1,0 +1,98 @@
+#include "export/plu_clash.h"
+
+#include <utility>
+
+#include "export/left_out.h"
+#include "export/records.h"
+#include "texts/texts.h"
+
+namespace terazi {
+
+namespace {
+
+constexpr size_t kPluCodes = 10000;  // 0 to 9999
+constexpr size_t kScalePluAt = std::char_traits<char>::length(kScaleLinePrefix);
+// Counted from the end: only the name before it may take more than one byte
+// a character in some code pages.
+constexpr size_t kScalePriceFromEnd =
+    kScalePriceWidth + std::char_traits<char>::length(kScaleLineSuffix);
+
+// The PLU code's number: its digits, then spaces ("    " is 0).
+uint16_t PluNumber(std::string_view scale_line) {
+  uint16_t n = 0;
+  for (char c : scale_line.substr(kScalePluAt, kPluWidth)) {
+    if (c < '0' || c > '9') break;
+    n = static_cast<uint16_t>(n * 10 + (c - '0'));
+  }
+  return n;
+}
+
+uint32_t Hundredths(std::string_view scale_line) {
+  uint32_t n = 0;
+  for (char c : scale_line.substr(scale_line.size() - kScalePriceFromEnd,
+                                  kScalePriceWidth)) {
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string PriceForMessage(uint32_t hundredths) {
+  std::string cents = std::to_string(hundredths % 100);
+  if (cents.size() < 2) cents.insert(0, 1, '0');
+  return std::to_string(hundredths / 100) + "," + cents;
+}
+
+PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {}
+
+void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
+                     std::string_view plu_list_line) {
+  const uint16_t plu = PluNumber(scale_line);
+  uint16_t& index = entry_of_[plu];
+  if (index == 0) {
+    entries_.emplace_back();
+    index = static_cast<uint16_t>(entries_.size());
+    Entry& entry = entries_.back();
+    entry.plu = plu;
+  }
+  Entry& entry = entries_[index - 1];
+  for (size_t i = 0; i < entry.variants; ++i) {
+    if (entry.kept[i].plu_list_line == plu_list_line) return;
+  }
+  if (entry.variants == 1) ++clashing_;
+  if (entry.variants == kPrices) {
+    entry.more = true;
+    return;
+  }
+  Variant& variant = entry.kept[entry.variants++];
+  variant.plu_list_line = plu_list_line;
+  variant.hundredths = Hundredths(scale_line);
+  variant.name = NameForMessage(row.name);
+}
+
+std::string PluClashes::Report() const {
+  if (clashing_ == 0) return "";
+  std::string text = FillText(kClashHeading, {std::to_string(clashing_)});
+  size_t listed = 0;
+  for (const Entry& entry : entries_) {
+    if (entry.variants < 2) continue;
+    if (listed++ == kListed) break;
+    std::string prices;
+    for (size_t i = 0; i < entry.variants; ++i) {
+      const Variant& v = entry.kept[i];
+      if (i > 0) prices += " / ";
+      // A name is told again only where it changes.
+      if (i == 0 || v.name != entry.kept[i - 1].name) prices += v.name + " ";
+      prices += PriceForMessage(v.hundredths);
+    }
+    if (entry.more) prices = prices + " " + kClashMorePrices;
+    text += "\n" + FillText(kClashLine, {std::to_string(entry.plu), prices});
+  }
+  if (clashing_ > kListed) {
+    text += "\n" + FillText(kClashMore, {std::to_string(clashing_ - kListed)});
+  }
+  return text;
+}
+
+}  // namespace terazi

@@ -1,0 +1,70 @@
+// The PLU codes that an export run writes more than once with a different
+// price or name. A scale keeps one price and one name per PLU code, so for
+// such a code a label may carry the other line's price; the user is told.
+#ifndef TERAZI_EXPORT_PLU_CLASH_H_
+#define TERAZI_EXPORT_PLU_CLASH_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "posdb/product_row.h"
+
+namespace terazi {
+
+// Finds the clashes with one look-up a row in a table of every PLU code (a
+// code has at most 4 digits), so that its memory is bounded whatever the
+// number of rows and the rows' walk is not slowed.
+class PluClashes {
+ public:
+  static constexpr size_t kListed = 10;  // PLU codes told by name
+  static constexpr size_t kPrices = 3;   // prices told for each
+
+  PluClashes();
+
+  // Notes a row whose scale line and PLU list line were both built, as they
+  // go into the files (no line end). A row left out of a file is never
+  // noted: it puts no price on the scale.
+  void Add(const ProductRow& row, std::string_view scale_line,
+           std::string_view plu_list_line);
+
+  // How many PLU codes were written with more than one price or name.
+  size_t count() const { return clashing_; }
+
+  // The Turkish section told after the completion message, no line end at
+  // its end: how many PLU codes and what that means for the scale, then the
+  // first kListed of them in the order the files first have them, each with
+  // its first kPrices names and prices as the user knows them, then how
+  // many more. "" when there is no clash.
+  std::string Report() const;
+
+ private:
+  // One price and name of a PLU code: the PLU list line stands for both
+  // (lines with the same PLU code, name and price are the same line).
+  struct Variant {
+    std::string plu_list_line;
+    uint32_t hundredths = 0;
+    std::string name;  // as shown in the message
+  };
+  struct Entry {
+    uint16_t plu = 0;
+    uint8_t variants = 0;
+    bool more = false;  // a variant beyond the kPrices kept
+    std::array<Variant, kPrices> kept;
+  };
+
+  // Entry index + 1 for each PLU code, 0 when it has not been written.
+  std::vector<uint16_t> entry_of_;
+  std::vector<Entry> entries_;  // in the order the files first have them
+  size_t clashing_ = 0;
+};
+
+// A price in hundredths as the user knows it: "280,00", "0,13".
+std::string PriceForMessage(uint32_t hundredths);
+
+}  // namespace terazi
+
+#endif  // TERAZI_EXPORT_PLU_CLASH_H_
