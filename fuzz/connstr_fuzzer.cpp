@@ -17,6 +17,7 @@
 
 #include "platform/odbc_driver.h"
 #include "posdb/connstr.h"
+#include "posdb/oledb_pairs.h"
 
 namespace {
 

@@ -9,13 +9,16 @@ if(NOT WIN32)
     add_test(NAME e2e.${case}
              COMMAND ${Python3_EXECUTABLE} ${script}
                      --program $<TARGET_FILE:terazi-aktar> ${test})
-    set_tests_properties(e2e.${case} PROPERTIES LABELS e2e TIMEOUT 120)
+    set_tests_properties(e2e.${case} PROPERTIES
+        LABELS e2e TIMEOUT 120 SKIP_RETURN_CODE ${TERAZI_PYTHON_SKIPPED})
   endforeach()
   # These run a 200,000-row export six to nine times; under the sanitizers
   # on a loaded machine that took 75 s.
   foreach(case killed_at_any_point_then_a_normal_run full_disk)
-    if(TEST e2e.${case})
-      set_tests_properties(e2e.${case} PROPERTIES TIMEOUT 300)
+    if(NOT TEST e2e.${case})
+      message(FATAL_ERROR "tests/e2e.cmake gives a timeout to e2e.${case}, "
+                          "which ${script} does not have")
     endif()
+    set_tests_properties(e2e.${case} PROPERTIES TIMEOUT 300)
   endforeach()
 endif()

@@ -32,6 +32,7 @@ if(WIN32)
                      --file-holder $<TARGET_FILE:file_holder>
                      --wine ${CMAKE_CROSSCOMPILING_EMULATOR} ${test})
     set_tests_properties(e2e_win.${case} PROPERTIES
-        LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE)
+        LABELS e2e TIMEOUT 120 RUN_SERIAL TRUE
+        SKIP_RETURN_CODE ${TERAZI_PYTHON_SKIPPED})
   endforeach()
 endif()

@@ -39,5 +39,6 @@ foreach(test IN LISTS TERAZI_SQLSERVER_TESTS)
       LABELS sqlserver
       TIMEOUT ${timeout}
       RUN_SERIAL ${serial}
+      SKIP_RETURN_CODE ${TERAZI_PYTHON_SKIPPED}
       ENVIRONMENT "${environment}")
 endforeach()

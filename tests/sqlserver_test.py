@@ -610,4 +610,4 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
         case_list.print_cases(sys.modules[__name__])
     else:
-        unittest.main()
+        case_list.run(sys.argv)

@@ -8,6 +8,7 @@
 #include "platform/small_file.h"
 #include "platform/unicode.h"
 #include "posdb/connstr.h"
+#include "posdb/oledb_pairs.h"
 #include "texts/texts.h"
 
 namespace terazi {

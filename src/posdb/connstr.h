@@ -3,8 +3,6 @@
 #define TERAZI_POSDB_CONNSTR_H_
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/odbc_driver.h"
 #include "platform/status.h"
@@ -33,25 +31,16 @@ struct OdbcConnectSpec {
   std::string sqlite_database;
 };
 
-// Splits an OLE DB connection string into key/value pairs as OLE DB does:
-// pairs split at ';', keys trimmed and lower-cased ("==" in a key is one
-// '='), values trimmed unless quoted; a value in '"' or '\'' may hold ';'
-// (the quote doubled inside). Later duplicates replace earlier ones; pairs
-// keep their first position. A string OLE DB rejects (a part without '=' or
-// without a key, an unclosed quote, text after a closing quote) gives no
-// pairs at all.
-std::vector<std::pair<std::string, std::string>> ParseOleDbPairs(
-    const std::string& text);
-
 // Translates an OLE DB connection string (UTF-8). With a Driver or DSN key
 // the text already is ODBC: Provider is dropped, the rest passed through in
 // order (a value written in ODBC braces is unbraced first, the login timeout
 // is kDefaultLoginTimeoutSeconds). A Driver naming SQLite sets is_sqlite and
-// sqlite_database (the Database value, required) and adds StepAPI=1 unless
-// given; its values go as written, since that driver reads no braces, and one
-// holding ';' or starting with '{' fails. Otherwise SQLOLEDB/SQLNCLI/MSOLEDBSQL
-// providers go to `driver` and its extra keys: Data
-// Source/Server/Address/Addr/Network Address -> Server (missing or empty,
+// sqlite_database (the Database value, required) and adds StepAPI=1,
+// NoCreat=1 and Timeout=kSqliteBusyTimeoutMs, each unless given; its values go
+// as written, since that driver reads no braces, and one holding ';' or
+// starting with '{' fails. Otherwise SQLOLEDB/SQLNCLI/MSOLEDBSQL providers go
+// to `driver` and its extra keys: Data Source/Server/Address/Addr/Network
+// Address -> Server (missing or empty,
 // "(local)" and "." -> localhost, also before "\instance" or ",port"), Initial
 // Catalog/Database -> Database, User ID/UID -> UID and Password/PWD -> PWD
 // unless integrated security, Integrated Security (or Trusted_Connection) =

@@ -29,46 +29,6 @@ SqlServerDriver FreeTds() {
   return driver;
 }
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-TEST(ConnStrTest, ParsesPairsAsOleDbDoes) {
-  struct Case {
-    std::string input;
-    Pairs expected;
-  } cases[] = {
-      {kLocal,
-       {{"provider", "SQLNCLI10.1"},
-        {"integrated security", "SSPI"},
-        {"persist security info", "False"},
-        {"user id", ";Initial Catalog="},
-        {"data source", "localhost"},
-        {"initial file name", "C:\\LumPOS-Restaurant\\LumData\\Lum POS.mdf"},
-        {"server spn", ""}}},
-      {"  Data Source = srv ; ;; User ID =  u v  ;",
-       {{"data source", "srv"}, {"user id", "u v"}}},
-      {"a=\" x;y \" ; b='it''s';c=\"say \"\"hi\"\"\";d='\"';e=\"'\"",
-       {{"a", " x;y "},
-        {"b", "it's"},
-        {"c", "say \"hi\""},
-        {"d", "\""},
-        {"e", "'"}}},
-      {"a=x\"y;b=p=q;c=d==", {{"a", "x\"y"}, {"b", "p=q"}, {"c", "d=="}}},
-      {"key==word=value", {{"key=word", "value"}}},
-      {"A=1;b=2;a=3", {{"a", "3"}, {"b", "2"}}},
-      {"", {}},
-      {" ; ", {}},
-      // Rejected strings give nothing.
-      {"a=1;b", {}},
-      {"a==1", {}},
-      {"a=1;=2", {}},
-      {"a=\"1", {}},
-      {"a=\"1\"x;b=2", {}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ParseOleDbPairs(c.input), c.expected) << "input: " << c.input;
-  }
-}
-
 struct Translation {
   std::string input;
   std::string expected;  // the ODBC connection string

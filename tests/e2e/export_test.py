@@ -1057,30 +1057,29 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(self.read_file(SCALE_FILE), new_scale)
 
     def test_two_runs_at_once(self):
+        # The first run is stopped once it holds the folder (its new files
+        # are made only under the lock), so the second one certainly meets
+        # its lock: the second ends at once and leaves the files to it.
         new_scale, new_plu = self.run_large_reference()
-        outcomes = []
-        for _ in range(3):
-            self.write_old_files()
-            procs = [self.start_program(), self.start_program()]
-            results = []
-            for proc in procs:
-                out, err = proc.communicate(timeout=120)
-                results.append((proc.returncode, out.decode(), err.decode()))
-            for rc, out, err in results:
-                if rc == 0:
-                    self.assertEqual(
-                        (out, err),
-                        (COMPLETION + self.large_clashes() + "\n", ""))
-                else:
-                    # The other run holds the folder: this one ends at once
-                    # and leaves the files to it.
-                    self.assertEqual((rc, out, err), (1, "", BUSY + "\n"))
-            self.assertIn(0, [r[0] for r in results], results)
-            outcomes.append(sorted(r[0] for r in results))
-            self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
-            self.assertTrue(self.read_file(PLU_FILE) == new_plu)
-            self.assert_only_ours()
-        print("exit statuses of the pairs: %s" % outcomes)
+        self.write_old_files()
+        temp_plu = os.path.join(self.aktar, TEMPORARY[PLU_FILE])
+        first = self.start_program()
+        try:
+            held = self.wait_for(first, lambda: os.path.exists(temp_plu))
+            self.assertTrue(held, "the first run ended before it held the "
+                            "folder")
+            first.send_signal(signal.SIGSTOP)
+            second = self.run_program()
+        finally:
+            first.send_signal(signal.SIGCONT)
+            out, err = first.communicate(timeout=120)
+        self.assertEqual((second.returncode, second.stdout, second.stderr),
+                         (1, "", BUSY + "\n"), second)
+        self.assertEqual((first.returncode, out.decode(), err.decode()),
+                         (0, COMPLETION + self.large_clashes() + "\n", ""))
+        self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
+        self.assertTrue(self.read_file(PLU_FILE) == new_plu)
+        self.assert_only_ours()
 
     def test_what_the_user_set_on_the_files_stays(self):
         # Root would write a read-only file all the same: run as nobody.
@@ -1159,7 +1158,7 @@ def main():
     if args.program is None:
         parser.error("--program is required")
     PROGRAM = os.path.abspath(args.program)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    case_list.run([sys.argv[0]] + rest)
 
 
 if __name__ == "__main__":

@@ -742,7 +742,7 @@ def main():
     HIDDEN_STATION = os.path.abspath(args.hidden_station)
     FILE_HOLDER = os.path.abspath(args.file_holder)
     WINE = args.wine
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    case_list.run([sys.argv[0]] + rest)
 
 
 if __name__ == "__main__":
