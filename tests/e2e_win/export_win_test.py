@@ -712,10 +712,12 @@ class ExportWinTest(unittest.TestCase):
         # byte each.
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
-        run = self.run_program(environment={"LC_ALL": "hi_IN.UTF-8"})
+        # The text is too long for Wine's trace: read from the screen.
+        run = self.run_program(read_boxes=True,
+                               environment={"LC_ALL": "hi_IN.UTF-8"})
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes,
-                         [fixtures.COMPLETION + fixtures.MAIN_LEFT_OUT], run)
+        self.assertEqual(run.read, [
+            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
 def main():
