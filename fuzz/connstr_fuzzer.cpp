@@ -135,7 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    "attachdbfilename",
                                    "serverspn"};
   for (const auto& [key, value] : driver.extra_keys) allowed.insert(Lower(key));
-  allowed.insert(Lower(driver.encrypt_key.first));
+  for (const auto& [key, value] : driver.unencrypted_keys) {
+    allowed.insert(Lower(key));
+  }
+  for (const auto& [key, value] : driver.encrypted_keys) {
+    allowed.insert(Lower(key));
+  }
   for (const std::string& key : keys) {
     Check(allowed.count(key) == 1, "only the translation's own keys");
     Check(keys.count(key) == 1, "each key once");

@@ -15,6 +15,11 @@ if(WIN32)
                  ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/hidden_station.cpp)
   target_link_libraries(hidden_station PRIVATE standard_warnings)
   target_link_options(hidden_station PRIVATE -static -municode)
+  # Keeps the desktop in use for the whole run (scripts/test-windows).
+  add_executable(desktop_keeper
+                 ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/desktop_keeper.cpp)
+  target_link_libraries(desktop_keeper PRIVATE user32 standard_warnings)
+  target_link_options(desktop_keeper PRIVATE -static)
   # Holds a file open without sharing for a while, as a scanner does.
   add_executable(file_holder
                  ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/file_holder.cpp)
