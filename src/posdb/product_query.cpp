@@ -334,55 +334,52 @@ Status ProductQuery::GetPart(const Column& column, size_t* bytes, bool* cut,
   return Status();
 }
 
+Status ProductQuery::Locate(const Column& column, size_t index,
+                            HeldValue* value) {
+  if (!bound_) {
+    value->data = chunk_.data();
+    return GetPart(column, &value->bytes, &value->cut, &value->null);
+  }
+  const SQLLEN indicator = column.indicator[index];
+  value->null = indicator == SQL_NULL_DATA;
+  if (!value->null) {
+    value->bytes =
+        HeldBytes(indicator, column.width, column.c_type, &value->cut);
+  }
+  value->data = column.data.data() + index * static_cast<size_t>(column.width);
+  return Status();
+}
+
 Status ProductQuery::ReadText(const Column& column, size_t index,
                               TextValue* value) {
-  const unsigned char* data = chunk_.data();
-  size_t bytes = 0;
-  bool cut = false;
-  bool null = false;
-  if (bound_) {
-    const SQLLEN indicator = column.indicator[index];
-    null = indicator == SQL_NULL_DATA;
-    if (!null) bytes = HeldBytes(indicator, column.width, column.c_type, &cut);
-    data = column.data.data() + index * static_cast<size_t>(column.width);
-  } else {
-    Status s = GetPart(column, &bytes, &cut, &null);
-    if (!s.ok()) return s;
-  }
-  if (null) {
+  HeldValue held;
+  Status s = Locate(column, index, &held);
+  if (!s.ok()) return s;
+  if (held.null) {
     value->null = true;
     value->text.clear();
     return Status();
   }
-  KeepText(std::u16string_view(reinterpret_cast<const char16_t*>(data),
-                               bytes / sizeof(char16_t)),
-           cut, value);
+  KeepText(std::u16string_view(reinterpret_cast<const char16_t*>(held.data),
+                               held.bytes / sizeof(char16_t)),
+           held.cut, value);
   return Status();
 }
 
 Status ProductQuery::ReadPrice(const Column& column, size_t index,
                                ProductRow* row) {
-  const unsigned char* data = chunk_.data();
-  size_t bytes = 0;
-  bool cut = false;
-  bool null = false;
-  if (bound_) {
-    const SQLLEN indicator = column.indicator[index];
-    null = indicator == SQL_NULL_DATA;
-    if (!null) bytes = HeldBytes(indicator, column.width, column.c_type, &cut);
-    data = column.data.data() + index * static_cast<size_t>(column.width);
-  } else {
-    Status s = GetPart(column, &bytes, &cut, &null);
-    if (!s.ok()) return s;
-  }
-  if (null) {
+  HeldValue held;
+  Status s = Locate(column, index, &held);
+  if (!s.ok()) return s;
+  if (held.null) {
     row->price_null = true;
     row->price_too_long = false;
     row->price.clear();
     return Status();
   }
-  KeepPrice(std::string_view(reinterpret_cast<const char*>(data), bytes), cut,
-            row);
+  KeepPrice(
+      std::string_view(reinterpret_cast<const char*>(held.data), held.bytes),
+      held.cut, row);
   return Status();
 }
 

@@ -89,6 +89,15 @@ class ProductQuery {
   // into `chunk_`; `*bytes` is how much of it holds the value, `*cut` is
   // true when the value goes on, `*null` for SQL NULL.
   Status GetPart(const Column& column, size_t* bytes, bool* cut, bool* null);
+  // Where the value of `column` in row `index` of the fetched set is: in the
+  // bound array, or read by GetPart; `bytes`, `cut` and `null` as there.
+  struct HeldValue {
+    const unsigned char* data = nullptr;
+    size_t bytes = 0;
+    bool cut = false;
+    bool null = false;
+  };
+  Status Locate(const Column& column, size_t index, HeldValue* value);
   Status ReadText(const Column& column, size_t index, TextValue* value);
   Status ReadPrice(const Column& column, size_t index, ProductRow* row);
 
