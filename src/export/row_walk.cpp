@@ -76,7 +76,7 @@ bool OpenExportFiles(ExportFiles* files) {
   bool busy = false;
   for (Output& file : files->outputs) {
     file.status = file.file.Open(NativePath(file.windows_path));
-    busy = busy || IsFolderBusy(file.status);
+    busy = busy || file.status.busy();
   }
   return busy;
 }

@@ -1,8 +1,6 @@
 #include "platform/file.h"
 
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace terazi {
 namespace {
@@ -10,25 +8,6 @@ namespace {
 // Large enough that a hundred megabytes go out in a few hundred writes, small
 // enough to be nothing beside the program's other memory.
 constexpr size_t kBufferSize = 256 * 1024;
-
-// One folder lock of this process and how many replacements share it. A
-// replacement whose writing fails gives its share up on whichever thread
-// wrote, so the table has a mutex of its own.
-struct HeldFolder {
-  std::string folder;
-  std::intptr_t lock;
-  int users;
-};
-
-std::vector<HeldFolder>& HeldFolders() {
-  static std::vector<HeldFolder>* held = new std::vector<HeldFolder>();
-  return *held;
-}
-
-std::mutex& HeldFoldersMutex() {
-  static std::mutex* mutex = new std::mutex();
-  return *mutex;
-}
 
 }  // namespace
 
@@ -40,7 +19,6 @@ FileReplacement::FileReplacement() = default;
 
 FileReplacement::~FileReplacement() {
   if (open_) CloseAndRemove();
-  ReleaseFolder();
 }
 
 Status FileReplacement::Open(const std::string& native_path) {
@@ -48,7 +26,7 @@ Status FileReplacement::Open(const std::string& native_path) {
     CloseAndRemove();
     open_ = false;
   }
-  ReleaseFolder();
+  folder_lock_.Release();
   target_ = native_path;
   buffered_ = 0;
   prepared_ = false;
@@ -57,29 +35,12 @@ Status FileReplacement::Open(const std::string& native_path) {
   if (!error_.ok()) return error_;
   temporary_ = TemporaryPathFor(target_);
 
-  const std::string folder = FolderOf(target_);
-  std::unique_lock<std::mutex> table(HeldFoldersMutex());
-  std::vector<HeldFolder>& held = HeldFolders();
-  bool shared = false;
-  for (HeldFolder& h : held) {
-    if (h.folder == folder) {
-      ++h.users;
-      shared = true;
-      break;
-    }
-  }
-  if (!shared) {
-    std::intptr_t lock = -1;
-    error_ = LockFolder(folder, &lock);
-    if (!error_.ok()) return error_;
-    held.push_back(HeldFolder{folder, lock, 1});
-  }
-  folder_ = folder;
-  table.unlock();
+  error_ = folder_lock_.Acquire(FolderOf(target_));
+  if (!error_.ok()) return error_;
 
   error_ = CreateTemporary();
   if (!error_.ok()) {
-    ReleaseFolder();
+    folder_lock_.Release();
     return error_;
   }
   open_ = true;
@@ -131,7 +92,7 @@ Status FileReplacement::Move() {
   s = MoveOverTarget();
   if (!s.ok()) return Abandon(s);
   open_ = false;
-  ReleaseFolder();
+  folder_lock_.Release();
   error_ = Status::Error("the file has already been replaced");
   return Status();
 }
@@ -156,24 +117,9 @@ Status FileReplacement::Abandon(const Status& error) {
   // The new file that stands where nothing else does is not thrown away.
   if (!new_file_left_) CloseAndRemove();
   open_ = false;
-  ReleaseFolder();
+  folder_lock_.Release();
   error_ = error;
   return error;
-}
-
-void FileReplacement::ReleaseFolder() {
-  if (folder_.empty()) return;
-  std::lock_guard<std::mutex> table(HeldFoldersMutex());
-  std::vector<HeldFolder>& held = HeldFolders();
-  for (size_t i = 0; i < held.size(); ++i) {
-    if (held[i].folder != folder_) continue;
-    if (--held[i].users == 0) {
-      UnlockFolder(held[i].lock);
-      held.erase(held.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    break;
-  }
-  folder_.clear();
 }
 
 Status ReplaceFileContents(const std::string& native_path,

@@ -2,12 +2,13 @@
 #ifndef TERAZI_PLATFORM_FILE_H_
 #define TERAZI_PLATFORM_FILE_H_
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/folder_lock.h"
 #include "platform/status.h"
+#include "system_handle.h"
 
 namespace terazi {
 
@@ -39,12 +40,13 @@ std::string TemporaryPathFor(const std::string& native_path);
 // the program, as Windows refuses it.
 //
 // From Open until its file is moved or given up, a replacement holds its
-// folder's lock, shared by every replacement of this process in that folder
-// and released with the last of them; a process that dies lets it go. Under
-// the lock, a new file left by an ended run is removed; another process's
-// replacement in the same folder fails at Open (IsFolderBusy), so that a
-// running replacement's new file is never touched. The new file is created
-// afresh: nothing that already stands at its name is opened or followed.
+// folder's lock (FolderLock), shared by every replacement of this process in
+// that folder and released with the last of them; a process that dies lets
+// it go. Under the lock, a new file left by an ended run is removed; another
+// process's replacement in the same folder fails at Open with a busy status
+// (Status::busy), so that a running replacement's new file is never touched.
+// The new file is created afresh: nothing that already stands at its name is
+// opened or followed.
 //
 // Several files replaced together (the export's two outputs): all are
 // Prepared, then Moved one right after another, then SyncFolder is called
@@ -110,18 +112,13 @@ class FileReplacement {
   Status NotOpen() const;
   // Ends the replacement with `error`, removing the new file.
   Status Abandon(const Status& error);
-  void ReleaseFolder();
 
-  // The folder lock's platform parts. LockFolder fails at once, with a
-  // status that IsFolderBusy knows, when another process holds the lock.
   static std::string FolderOf(const std::string& path);
-  static Status LockFolder(const std::string& folder, std::intptr_t* lock);
-  static void UnlockFolder(std::intptr_t lock);
 
   std::string target_;
   std::string temporary_;
-  std::string folder_;         // the locked folder, empty when none is held
-  std::intptr_t handle_ = -1;  // the descriptor, or the Windows HANDLE
+  FolderLock folder_lock_;
+  SystemHandle file_;  // the new file while it is written
   bool open_ = false;
   bool prepared_ = false;
   bool new_file_left_ = false;  // set by MoveOverTarget
@@ -129,10 +126,6 @@ class FileReplacement {
   std::unique_ptr<char[]> buffer_;
   size_t buffered_ = 0;
 };
-
-// True when `status` is Open's failure because another process is replacing
-// files in the same folder.
-bool IsFolderBusy(const Status& status);
 
 // Replaces the file at `native_path` with `bytes` (a FileReplacement given
 // them at once).

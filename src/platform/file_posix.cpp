@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/file.h"
 
@@ -25,26 +25,6 @@ std::string WinePrefix() {
   }
   return std::string(home) + "/.wine";
 }
-
-// Closes the descriptor on every path out of a function.
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-  // Closes now and reports the close's own failure.
-  int Close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 Status WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -100,32 +80,6 @@ std::string FileReplacement::FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-Status FileReplacement::LockFolder(const std::string& folder,
-                                   std::intptr_t* lock) {
-  // A lock on the folder's own descriptor leaves no file behind, and the
-  // system lets it go when the process ends, however it ends.
-  const int fd =
-      ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return ErrnoStatus("", errno);
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
-    ::close(fd);
-    return ErrnoStatus("", err);
-  }
-  *lock = fd;
-  return Status();
-}
-
-void FileReplacement::UnlockFolder(std::intptr_t lock) {
-  ::close(static_cast<int>(lock));
-}
-
-bool IsFolderBusy(const Status& status) { return status.code() == EWOULDBLOCK; }
-
 Status FileReplacement::CreateTemporary() {
   // Windows refuses to replace a read-only file, administrators included;
   // so does this build, root included.
@@ -140,22 +94,21 @@ Status FileReplacement::CreateTemporary() {
   if (::unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
     return ErrnoStatus("", errno);
   }
-  const int fd = ::open(
+  file_ = UniqueFd(::open(
       temporary_.c_str(),
-      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrnoStatus("", errno);
-  handle_ = fd;
+      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!file_.valid()) return ErrnoStatus("", errno);
   return Status();
 }
 
 Status FileReplacement::Write(std::string_view bytes) {
-  return WriteAll(static_cast<int>(handle_), bytes);
+  return WriteAll(file_.get(), bytes);
 }
 
 Status FileReplacement::SyncAndClose() {
-  const int fd = static_cast<int>(handle_);
-  FdCloser closer(fd);
-  handle_ = -1;
+  // The replacement holds no descriptor after this, whatever fails.
+  UniqueFd file = std::move(file_);
+  const int fd = file.get();
   Status s;
   struct stat st;
   if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -169,7 +122,7 @@ Status FileReplacement::SyncAndClose() {
     if (::fchmod(fd, st.st_mode & 07777) != 0) s = ErrnoStatus("", errno);
   }
   if (s.ok() && ::fsync(fd) != 0) s = ErrnoStatus("", errno);
-  if (closer.Close() != 0 && s.ok()) s = ErrnoStatus("", errno);
+  if (file.Close() != 0 && s.ok()) s = ErrnoStatus("", errno);
   return s;
 }
 
@@ -181,28 +134,25 @@ Status FileReplacement::MoveOverTarget() {
 }
 
 Status FileReplacement::SyncFolder() {
-  const int fd = ::open(FolderOf(target_).c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return ErrnoStatus("", errno);
-  FdCloser closer(fd);
-  if (::fsync(fd) != 0) return ErrnoStatus("", errno);
+  const UniqueFd folder(::open(FolderOf(target_).c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+  if (!folder.valid()) return ErrnoStatus("", errno);
+  if (::fsync(folder.get()) != 0) return ErrnoStatus("", errno);
   return Status();
 }
 
 void FileReplacement::CloseAndRemove() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  handle_ = -1;
+  file_.Reset();
   ::unlink(temporary_.c_str());
 }
 
 Status ReadFileContents(const std::string& native_path, std::string* bytes) {
   bytes->clear();
-  const int fd = ::open(native_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrnoStatus("", errno);
-  FdCloser closer(fd);
+  const UniqueFd file(::open(native_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return ErrnoStatus("", errno);
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(file.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrnoStatus("", errno);

@@ -244,7 +244,7 @@ TEST(FileReplacementPosixTest, AnotherProcesssReplacementIsLeftAlone) {
   FileReplacement file;
   const Status s = file.Open(dir.Path("TERAZI.txt"));
   EXPECT_FALSE(s.ok());
-  EXPECT_TRUE(IsFolderBusy(s)) << s.message();
+  EXPECT_TRUE(s.busy()) << s.message();
   EXPECT_EQ(dir.Read("TERAZI.txt.terazi-aktar.tmp"), "being written");
   EXPECT_EQ(dir.Read("TERAZI.txt"), "old\r\n");
   ::close(other);

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include <cwchar>
 #include <string>
+#include <utility>
 
 #include "held_file.h"
 #include "platform/file.h"
@@ -10,26 +10,6 @@
 
 namespace terazi {
 namespace {
-
-// Closes the handle on every path out of a function.
-class HandleCloser {
- public:
-  explicit HandleCloser(HANDLE h) : h_(h) {}
-  ~HandleCloser() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  HandleCloser(const HandleCloser&) = delete;
-  HandleCloser& operator=(const HandleCloser&) = delete;
-  // Closes now and reports the close's own failure.
-  Status Close() {
-    const BOOL ok = CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-    return ok ? Status() : LastErrorStatus("");
-  }
-
- private:
-  HANDLE h_;
-};
 
 Status WriteAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -75,61 +55,6 @@ std::string FileReplacement::FolderOf(const std::string& path) {
   return path.substr(0, slash + (slash == 2 && path[1] == ':' ? 1 : 0));
 }
 
-Status FileReplacement::LockFolder(const std::string& folder,
-                                   std::intptr_t* lock) {
-  // A named mutex leaves no file behind, and Windows lets it go when the
-  // process ends, however it ends (the next owner sees it abandoned, which
-  // is as good). The name comes from the folder's full path, letter case
-  // folded as the file system folds it; a mutex name takes no backslash,
-  // so it carries the path's hash.
-  std::wstring full(MAX_PATH, L'\0');
-  const std::wstring wide = WideFromUtf8(folder);
-  for (;;) {
-    const DWORD n = GetFullPathNameW(
-        wide.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    if (n == 0) return LastErrorStatus("");
-    if (n < full.size()) {
-      full.resize(n);
-      break;
-    }
-    full.resize(n);
-  }
-  while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) {
-    full.pop_back();
-  }
-  CharUpperBuffW(&full[0], static_cast<DWORD>(full.size()));
-  unsigned long long hash = 14695981039346656037ull;
-  for (wchar_t c : full) {
-    if (c == L'/') c = L'\\';
-    hash = (hash ^ static_cast<unsigned short>(c)) * 1099511628211ull;
-  }
-  wchar_t name[64];
-  swprintf(name, 64, L"Global\\terazi-aktar-%016llx", hash);
-  const HANDLE h = CreateMutexW(nullptr, FALSE, name);
-  if (h == nullptr) {
-    // Made by another user's process, which still holds it open.
-    if (GetLastError() == ERROR_ACCESS_DENIED) {
-      return Win32Status("", ERROR_BUSY);
-    }
-    return LastErrorStatus("");
-  }
-  const DWORD waited = WaitForSingleObject(h, 0);
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(h);
-    return Win32Status("", ERROR_BUSY);
-  }
-  *lock = reinterpret_cast<std::intptr_t>(h);
-  return Status();
-}
-
-void FileReplacement::UnlockFolder(std::intptr_t lock) {
-  const HANDLE h = reinterpret_cast<HANDLE>(lock);
-  ReleaseMutex(h);
-  CloseHandle(h);
-}
-
-bool IsFolderBusy(const Status& status) { return status.code() == ERROR_BUSY; }
-
 Status FileReplacement::CreateTemporary() {
   // Windows refuses to move a file over a read-only one; Wine moves it all
   // the same, so the attribute is looked at first on every system.
@@ -156,23 +81,20 @@ Status FileReplacement::CreateTemporary() {
     return h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   });
   if (err != 0) return Win32Status("", err);
-  handle_ = reinterpret_cast<std::intptr_t>(h);
+  file_ = UniqueHandle(h);
   return Status();
 }
 
 Status FileReplacement::Write(std::string_view bytes) {
-  return WriteAll(reinterpret_cast<HANDLE>(handle_), bytes);
+  return WriteAll(file_.get(), bytes);
 }
 
 Status FileReplacement::SyncAndClose() {
-  HandleCloser closer(reinterpret_cast<HANDLE>(handle_));
+  // The replacement holds no handle after this, whatever fails.
+  UniqueHandle file = std::move(file_);
   Status s;
-  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(handle_))) {
-    s = LastErrorStatus("");
-  }
-  handle_ = -1;
-  const Status closed = closer.Close();
-  if (s.ok()) s = closed;
+  if (!FlushFileBuffers(file.get())) s = LastErrorStatus("");
+  if (!file.Close() && s.ok()) s = LastErrorStatus("");
   return s;
 }
 
@@ -236,23 +158,22 @@ Status FileReplacement::SyncFolder() {
 }
 
 void FileReplacement::CloseAndRemove() {
-  const HANDLE h = reinterpret_cast<HANDLE>(handle_);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  handle_ = -1;
+  file_.Reset();
   DeleteFileW(WideFromUtf8(temporary_).c_str());
 }
 
 Status ReadFileContents(const std::string& native_path, std::string* bytes) {
   bytes->clear();
-  const HANDLE h = CreateFileW(WideFromUtf8(native_path).c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastErrorStatus("");
-  HandleCloser closer(h);
+  const UniqueHandle file(
+      CreateFileW(WideFromUtf8(native_path).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return LastErrorStatus("");
   char buf[65536];
   for (;;) {
     DWORD n = 0;
-    if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) return LastErrorStatus("");
+    if (!ReadFile(file.get(), buf, sizeof buf, &n, nullptr))
+      return LastErrorStatus("");
     if (n == 0) break;
     bytes->append(buf, n);
   }

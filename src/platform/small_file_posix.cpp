@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/small_file.h"
+#include "system_handle.h"
 
 namespace terazi {
 
@@ -13,19 +14,15 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
                      std::string* bytes, SmallFileProblem* problem) {
   bytes->clear();
   // Without O_NONBLOCK opening a FIFO waits for a writer, for ever.
-  const int fd =
-      ::open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+  const UniqueFd file(::open(native_path.c_str(),
+                             O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const int fd = file.get();
+  if (!file.valid()) {
     const int err = errno;
     *problem = err == ENOENT || err == ENOTDIR ? SmallFileProblem::kMissing
                                                : SmallFileProblem::kUnreadable;
     return ErrnoStatus("", err);
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     *problem = SmallFileProblem::kUnreadable;

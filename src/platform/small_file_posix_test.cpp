@@ -34,8 +34,10 @@ TEST(SmallFilePosixTest, FifoDeviceAndLinksAreReportedAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     std::string bytes;
     SmallFileProblem problem = SmallFileProblem::kUnreadable;
-    ReadSmallFile(dir.Path(c.name), 1 << 20, &bytes, &problem);
+    const Status s = ReadSmallFile(dir.Path(c.name), 1 << 20, &bytes, &problem);
     EXPECT_EQ(problem, c.problem) << c.name;
+    EXPECT_EQ(s.ok(), c.problem == SmallFileProblem::kNone)
+        << c.name << ": " << s.message();
     EXPECT_EQ(bytes, c.problem == SmallFileProblem::kNone ? "<x/>" : "")
         << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))

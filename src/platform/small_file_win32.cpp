@@ -5,6 +5,7 @@
 #include "held_file.h"
 #include "platform/small_file.h"
 #include "platform/win32_error.h"
+#include "system_handle.h"
 #include "wide_text.h"
 
 namespace terazi {
@@ -34,10 +35,7 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
                    : SmallFileProblem::kUnreadable;
     return Win32Status("", err);
   }
-  struct Closer {
-    HANDLE h;
-    ~Closer() { CloseHandle(h); }
-  } closer{h};
+  const UniqueHandle file(h);
 
   // A pipe or a device (a console, a port) is nothing to read whole.
   if (GetFileType(h) != FILE_TYPE_DISK) {

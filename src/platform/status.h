@@ -2,7 +2,8 @@
 // a message meant for the user. Errors from the operating system and from
 // ODBC are turned into a Status by one helper each (ErrnoStatus here,
 // Win32Status in win32_error.h, OdbcStatus in posdb/odbc.h); no exception
-// crosses a layer.
+// crosses a layer. A Status that is returned must be looked at: dropping one
+// unseen is a compiler warning (an error with warnings as errors).
 #ifndef TERAZI_PLATFORM_STATUS_H_
 #define TERAZI_PLATFORM_STATUS_H_
 
@@ -11,7 +12,7 @@
 
 namespace terazi {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status Error(std::string message) {
@@ -38,6 +39,16 @@ class Status {
   long code() const { return code_; }
   const std::string& description() const { return description_; }
 
+  // The same error, known as "busy": another process holds for a while what
+  // this one needs (a folder's lock); nothing is wrong with the system. Set
+  // where the system's answer is read, so that no caller compares codes.
+  Status AsBusy() const {
+    Status s = *this;
+    s.busy_ = true;
+    return s;
+  }
+  bool busy() const { return busy_; }
+
   // The same error, its message led by `context` and ": ".
   Status WithContext(const std::string& context) const {
     if (ok()) return *this;
@@ -51,6 +62,7 @@ class Status {
   std::string message_;
   long code_ = 0;
   std::string description_;
+  bool busy_ = false;
 };
 
 // "context: <strerror text> (errno N)", or "<strerror text> (errno N)" when
