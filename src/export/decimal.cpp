@@ -22,7 +22,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool PriceInHundredths(std::string_view text, std::string* hundredths) {
+bool ParseDecimal(std::string_view text, DecimalText *number) {
   size_t begin = 0;
   size_t end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
@@ -62,7 +62,17 @@ bool PriceInHundredths(std::string_view text, std::string* hundredths) {
     if (exponent_negative) exponent = -exponent;
   }
   if (i != s.size()) return false;
+  number->negative = negative;
+  number->whole = whole;
+  number->fraction = fraction;
+  number->exponent = exponent;
+  return true;
+}
 
+bool RoundToHundredths(const DecimalText &number, std::string *hundredths) {
+  const std::string_view whole = number.whole;
+  const std::string_view fraction = number.fraction;
+  const bool negative = number.negative;
   // The mantissa's digits, whole part then fraction, read as one integer M;
   // the value is M * 10^(exponent - fraction digits), so the hundredths are
   // M * 10^shift before rounding.
@@ -73,7 +83,8 @@ bool PriceInHundredths(std::string_view text, std::string* hundredths) {
   size_t first = 0;  // first significant digit of M
   while (first < count && digit(first) == '0') ++first;
   const int64_t significant = static_cast<int64_t>(count - first);
-  const int64_t shift = exponent - static_cast<int64_t>(fraction.size()) + 2;
+  const int64_t shift =
+      number.exponent - static_cast<int64_t>(fraction.size()) + 2;
 
   hundredths->clear();
   if (significant == 0) {
@@ -114,6 +125,11 @@ bool PriceInHundredths(std::string_view text, std::string* hundredths) {
     }
   }
   return true;
+}
+
+bool PriceInHundredths(std::string_view text, std::string *hundredths) {
+  DecimalText number;
+  return ParseDecimal(text, &number) && RoundToHundredths(number, hundredths);
 }
 
 }  // namespace terazi

@@ -2,6 +2,7 @@
 #ifndef TERAZI_EXPORT_DECIMAL_H_
 #define TERAZI_EXPORT_DECIMAL_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,28 @@ namespace terazi {
 // `hundredths` as plain decimal digits, "-" first when negative, no leading
 // zeros ("0" for zero; never "-0"). Returns false for a text that is not such
 // a number. No binary floating point is involved, so any size is exact.
-bool PriceInHundredths(std::string_view text, std::string* hundredths);
+bool PriceInHundredths(std::string_view text, std::string *hundredths);
+
+// A decimal number as written in a text: the value is the digits of `whole`
+// followed by those of `fraction`, read as one integer, times
+// 10^(exponent - fraction's length), negative when `negative`. The views
+// point into the text read.
+struct DecimalText {
+  bool negative = false;
+  std::string_view whole;
+  std::string_view fraction;
+  // Read with saturation at a magnitude far past any accepted result.
+  int64_t exponent = 0;
+};
+
+// The reading half of PriceInHundredths: false for a text that is not such a
+// number.
+bool ParseDecimal(std::string_view text, DecimalText *number);
+
+// The rounding half: `number` times 100, rounded to a whole number with
+// halves away from zero, written as PriceInHundredths writes it. False when
+// the result would have more digits than any price could need.
+bool RoundToHundredths(const DecimalText &number, std::string *hundredths);
 
 }  // namespace terazi
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace terazi {
@@ -131,6 +132,46 @@ TEST(DecimalTest, RejectsWhatIsNotANumber) {
                                                   "2",
                                                   3),
                                  &hundredths));
+}
+
+// The two halves apart: what the reading finds in a text, and how a number
+// so read is rounded.
+TEST(DecimalTest, ParseThenRound) {
+  struct Case {
+    std::string text;
+    bool negative;
+    std::string whole;
+    std::string fraction;
+    int64_t exponent;
+    std::string hundredths;
+  } cases[] = {
+      {" 12.50 ", false, "12", "50", 0, "1250"},
+      {"-.5", true, "", "5", 0, "-50"},
+      {"+7.", false, "7", "", 0, "700"},
+      {"1.0e-07", false, "1", "0", -7, "0"},
+      {"5E-3", false, "5", "", -3, "1"},
+      {"-0.0", true, "0", "0", 0, "0"},
+      {"1e+3", false, "1", "", 3, "100000"},
+  };
+  for (const Case& c : cases) {
+    DecimalText number;
+    ASSERT_TRUE(ParseDecimal(c.text, &number)) << "text: " << c.text;
+    EXPECT_EQ(number.negative, c.negative) << "text: " << c.text;
+    EXPECT_EQ(number.whole, c.whole) << "text: " << c.text;
+    EXPECT_EQ(number.fraction, c.fraction) << "text: " << c.text;
+    EXPECT_EQ(number.exponent, c.exponent) << "text: " << c.text;
+    std::string hundredths;
+    ASSERT_TRUE(RoundToHundredths(number, &hundredths)) << "text: " << c.text;
+    EXPECT_EQ(hundredths, c.hundredths) << "text: " << c.text;
+  }
+  DecimalText number;
+  for (const char* text : {"", "-", ".", "1e", "1x", "1 2"}) {
+    EXPECT_FALSE(ParseDecimal(text, &number)) << "text: " << text;
+  }
+  // Read, but too large to round.
+  ASSERT_TRUE(ParseDecimal("1e999", &number));
+  std::string hundredths;
+  EXPECT_FALSE(RoundToHundredths(number, &hundredths));
 }
 
 }  // namespace
