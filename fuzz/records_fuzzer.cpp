@@ -55,22 +55,29 @@ bool IsNull(const std::vector<std::string_view>& parts, size_t i) {
   return i >= parts.size() || parts[i] == "\xFE";
 }
 
-// The PLU code a barcode must give: blanks, at least one digit, blanks,
-// exactly four characters; the digits without leading zeros, then spaces.
+// The PLU code as the records layout words it: the barcode read as a
+// number and written with the picture "#     " (the number's digits without
+// leading zeros, nothing at all for zero, then five spaces), of which the
+// first 4 characters count. The barcode is read as a number when it is
+// ASCII digits with at most blanks around them; anything else fails.
 bool ExpectedPlu(const TextValue& barcode, std::u32string* plu) {
-  const std::u32string& b = barcode.text;
-  if (barcode.null || b.size() != 4) return false;
-  size_t i = 0;
-  while (i < 4 && b[i] == U' ') ++i;
-  const size_t first = i;
-  while (i < 4 && b[i] >= U'0' && b[i] <= U'9') ++i;
-  const size_t last = i;
-  while (i < 4 && b[i] == U' ') ++i;
-  if (i != 4 || first == last) return false;
-  size_t k = first;
-  while (k < last && b[k] == U'0') ++k;
-  plu->assign(b, k, last - k);
-  plu->resize(4, U' ');
+  if (barcode.null || barcode.text.size() != 4) return false;
+  std::string text;
+  for (char32_t c : barcode.text) {
+    if (c > 0x7F) return false;
+    text += static_cast<char>(c);
+  }
+  const size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return false;
+  const std::string number =
+      text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+  if (number.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long value = std::stoul(number);
+  const std::string written =
+      (value == 0 ? std::string() : std::to_string(value)) + "     ";
+  *plu = Utf8ToU32(written.substr(0, 4));
   return true;
 }
 
