@@ -1,6 +1,6 @@
 # End-to-end tests of the Windows program: the real terazi-aktar.exe under
-# Wine against the host's SQLite through Wine's odbc32 and unixODBC, its
-# message boxes closed on the virtual display. One test e2e_win.<case> for
+# Wine against the host's SQLite (or FreeTDS to tests/tds_server.py) through
+# Wine's odbc32 and unixODBC, its message boxes closed on the virtual display. One test e2e_win.<case> for
 # each ExportWinTest.test_<case> of the script. They need the display and the
 # throwaway prefix of scripts/test-windows, and run alone: another test's
 # message box on the same display could take their key press.

@@ -240,6 +240,48 @@ def xml_text(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
+def write_sql_server_driver(folder):
+    """Writes into `folder` an odbcinst.ini whose driver "SQL Server", the
+    one the Windows build falls back to, is the host's FreeTDS; with
+    ODBCSYSINI=folder and TDSVER=7.3 (wine_environment) Wine's odbc32 reaches
+    a TDS server through it."""
+    freetds = subprocess.run(["odbcinst", "-q", "-d", "-n", "FreeTDS"],
+                             capture_output=True,
+                             text=True,
+                             check=True).stdout
+    with open(os.path.join(folder, "odbcinst.ini"), "w") as f:
+        f.write(freetds.replace("[FreeTDS]", "[SQL Server]", 1))
+
+
+def wine_environment(odbc_ini):
+    """What a Windows program under Wine needs in its environment to reach
+    a TDS server through write_sql_server_driver(odbc_ini): a connection
+    string without a DSN does not read freetds.conf's [global], so the TDS
+    version comes from TDSVER."""
+    return dict(ODBCSYSINI=odbc_ini, TDSVER="7.3")
+
+
+def settings_text(connection_text):
+    """The POS settings file (Turkish) holding `connection_text`."""
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<Settings>\n'
+            "  <Language>tr</Language>\n"
+            "  <ConnectionString>%s</ConnectionString>\n</Settings>\n" %
+            xml_text(connection_text))
+
+
+def connection_text(port, **overrides):
+    """An OLE DB connection string to the server on `port`, its database
+    and login; a pair given as None is left out."""
+    pairs = {
+        "Data Source": "127.0.0.1,%d" % port,
+        "Initial Catalog": DATABASE,
+        "User ID": USER,
+        "Password": PASSWORD
+    }
+    pairs.update(overrides)
+    return ";".join("%s=%s" % kv for kv in pairs.items() if kv[1] is not None)
+
+
 class ServerModeTestBase(unittest.TestCase):
     """Each test gets its own prefix with a settings file and old output
     files, and a TDS server of its own."""
@@ -281,15 +323,7 @@ class ServerModeTestBase(unittest.TestCase):
         return self.server
 
     def connection_text(self, **overrides):
-        pairs = {
-            "Data Source": "127.0.0.1,%d" % self.server.port,
-            "Initial Catalog": DATABASE,
-            "User ID": USER,
-            "Password": PASSWORD
-        }
-        pairs.update(overrides)
-        return ";".join(
-            "%s=%s" % kv for kv in pairs.items() if kv[1] is not None)
+        return connection_text(self.server.port, **overrides)
 
     def run_program(self, connection_text, timeout=60):
         folder = os.path.join(self.drive_c, "LumPOS-Restaurant", "Lumuser")
@@ -298,10 +332,7 @@ class ServerModeTestBase(unittest.TestCase):
                   "w",
                   encoding="utf-8",
                   newline="\r\n") as f:
-            f.write('<?xml version="1.0" encoding="utf-8"?>\n<Settings>\n'
-                    "  <Language>tr</Language>\n"
-                    "  <ConnectionString>%s</ConnectionString>\n</Settings>\n" %
-                    xml_text(connection_text))
+            f.write(settings_text(connection_text))
         env = self.environment()
         start = time.monotonic()
         try:
@@ -539,12 +570,7 @@ class WineServerModeTest(ServerModeTestBase):
     def make_prefix(self):
         self.odbc_ini = tempfile.mkdtemp(prefix="terazi-odbc-")
         self.addCleanup(shutil.rmtree, self.odbc_ini, ignore_errors=True)
-        freetds = subprocess.run(["odbcinst", "-q", "-d", "-n", "FreeTDS"],
-                                 capture_output=True,
-                                 text=True,
-                                 check=True).stdout
-        with open(os.path.join(self.odbc_ini, "odbcinst.ini"), "w") as f:
-            f.write(freetds.replace("[FreeTDS]", "[SQL Server]", 1))
+        write_sql_server_driver(self.odbc_ini)
         if os.environ.get("TERAZI_WINE_RUN_PREFIX") == "1":
             self.prefix = os.environ["WINEPREFIX"]
             for folder in ("aktar", "LumPOS-Restaurant"):
@@ -576,8 +602,7 @@ class WineServerModeTest(ServerModeTestBase):
         env.update(WINEARCH=os.environ.get("TERAZI_WINEARCH", "win64"),
                    WINEDEBUG="-all",
                    LC_ALL="tr_TR.UTF-8",
-                   ODBCSYSINI=self.odbc_ini,
-                   TDSVER="7.3")
+                   **wine_environment(self.odbc_ini))
         env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
         return env
 

@@ -22,8 +22,16 @@ command line):
                batch ever is; "drop": the result set is cut after
                drop_after_rows rows, inside a packet that is not the last of
                its message, and the connection is closed; "stall": no batch
-               is answered, but an ATTENTION is (a query blocked by a lock).
+               is answered, but an ATTENTION is (a query blocked by a lock);
+               "hold": the first batch answered with a result gets its
+               COLMETADATA and hold_after_rows rows, in a packet that is not
+               the last of its message, and the rest (in packets numbered on)
+               only once the test calls TdsServer.release() (or the server
+               run from the command line gets SIGUSR1): its client sits in
+               its fetch for as long as the test wants. Every other batch
+               is answered at once, as with "answer".
   drop_after_rows  see "batch" (default 1).
+  hold_after_rows  see "batch" (default 1).
   queries      a list of {"text": batch text, "result": name of a result}.
                Any other batch that is a SET statement gets DONE; any other
                text gets error 208 (an object it names as dbo.X) or 102.
@@ -33,10 +41,13 @@ command line):
                values go in PLP chunks), "decimal" ("precision", "scale") or
                "money". Values: int, str, a decimal as a string, or null.
 
+Besides what the clients sent, the record holds "held" (the rows sent
+before the hold) and "released" events.
+
 Command line: tds_server.py [--scenario FILE] [--record FILE]
 [--product-db DB]. Prints "PORT <n>" on its first line once it listens on
 127.0.0.1 and records to FILE (rewritten after every event) until it gets
-SIGTERM or SIGINT. With --product-db it answers the product query with the
+SIGTERM or SIGINT; SIGUSR1 lets a held reply go on. With --product-db it answers the product query with the
 rows of the SQLite POS database DB (bench/make_pos_db.py), encoded once before
 it listens and kept in DB.tds for later runs, as the benchmark's server.
 """
@@ -294,9 +305,10 @@ def result_tokens(result, textsize=None):
     return tokens
 
 
-def packets(payload, last=True, kind=PKT_REPLY):
+def packets(payload, last=True, kind=PKT_REPLY, first_number=1):
     """The message `payload` as packets of the agreed size, a list of byte
-    strings; the final packet carries end-of-message only when `last`."""
+    strings, numbered from `first_number`; the final packet carries
+    end-of-message only when `last`."""
     body = PACKET_SIZE - 8
     chunks = [payload[i:i + body] for i in range(0, len(payload), body)
              ] or [b""]
@@ -305,7 +317,8 @@ def packets(payload, last=True, kind=PKT_REPLY):
         status = STATUS_EOM if last and i == len(chunks) - 1 else 0
         out.append(
             struct.pack(">BBHHBB", kind, status,
-                        len(chunk) + 8, SPID, (i + 1) & 0xFF, 0) + chunk)
+                        len(chunk) + 8, SPID, (first_number + i) & 0xFF, 0) +
+            chunk)
     return out
 
 
@@ -373,6 +386,10 @@ class TdsServer:
         self.events = []
         self._lock = threading.Lock()
         self._stop = threading.Event()
+        # "hold": whether a reply was held yet, and the test's word to let
+        # it go on.
+        self._hold_taken = False
+        self._released = threading.Event()
         self._conns = []
         self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -388,8 +405,14 @@ class TdsServer:
         self._thread.start()
         return self
 
+    def release(self):
+        """Lets the held reply (batch "hold") go on; a reply not held yet
+        is then not held at all."""
+        self._released.set()
+
     def stop(self):
         self._stop.set()
+        self._released.set()
         try:
             self._sock.close()
         except OSError:
@@ -575,6 +598,14 @@ class TdsServer:
         self._send(conn, tokens)
         return True
 
+    def _take_hold(self):
+        """True for the first reply to hold, unless released already."""
+        with self._lock:
+            if self._hold_taken or self._released.is_set():
+                return False
+            self._hold_taken = True
+            return True
+
     def _batch(self, conn, payload, session):
         """Answers one SQL batch; False once the connection is to end."""
         headers_len = 0
@@ -620,9 +651,24 @@ class TdsServer:
                     self._record("dropped", rows_sent=keep - 1)
                     conn.shutdown(socket.SHUT_RDWR)
                     return False
-                self._send(
-                    conn,
-                    b"".join(tokens) + done_token(DONE_COUNT, SELECT_CMD, rows))
+                reply = b"".join(tokens) + done_token(DONE_COUNT, SELECT_CMD,
+                                                      rows)
+                if mode == "hold" and self._take_hold():
+                    keep = 1 + self.scenario.get("hold_after_rows", 1)
+                    head = b"".join(tokens[:keep])
+                    sent = packets(head, last=False)
+                    for packet in sent:
+                        conn.sendall(packet)
+                    self._record("held", rows_sent=min(keep, len(tokens)) - 1)
+                    self._released.wait()
+                    if self._stop.is_set():
+                        return False
+                    for packet in packets(reply[len(head):],
+                                          first_number=len(sent) + 1):
+                        conn.sendall(packet)
+                    self._record("released")
+                    return True
+                self._send(conn, reply)
                 return True
         if re.match(r"\s*set\s", text, re.IGNORECASE):
             self._send(conn, done_token(0, 0xBE))
@@ -678,6 +724,7 @@ def main():
     done = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: done.set())
     signal.signal(signal.SIGINT, lambda *_: done.set())
+    signal.signal(signal.SIGUSR1, lambda *_: server.release())
     while not done.wait(0.5):
         pass
     server.stop()

@@ -5,9 +5,11 @@ The real Windows program is copied into the Wine prefix's drive C and started
 as a user starts it (through the shell, `start /wait`, from its own folder).
 Wine's odbc32 hands its ODBC calls to the host's unixODBC, so it reads an
 SQLite POS database through the host's SQLite3 driver; the database path in
-the settings file is therefore a Unix path. Its message box comes up on the
-virtual display, where xdotool finds it by its title and presses Enter, as a
-user would; its text comes from Wine's msgbox trace (which cuts a long text),
+the settings file is therefore a Unix path. (The test of two runs at once
+reads from tests/tds_server.py instead, through the host's FreeTDS, to hold
+the first run in its fetch.) Its message box comes up on the virtual
+display, where xdotool finds it by its title and presses Enter, as a user
+would; its text comes from Wine's msgbox trace (which cuts a long text),
 or whole from box_reader.exe, which also tells by the colours on screen which
 icon the box shows. Both output files are compared byte for byte
 (Windows-1254, CR LF).
@@ -40,6 +42,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import export_test as fixtures  # noqa: E402  (the Linux tests' fixtures)
 sys.path.insert(0, os.path.join(HERE, ".."))
 import case_list  # noqa: E402
+import sqlserver_test as sqlserver  # noqa: E402  (server mode's fixtures)
+import tds_server  # noqa: E402
 
 PROGRAM = None
 BOX_READER = None
@@ -171,6 +175,18 @@ class ExportWinTest(unittest.TestCase):
                 "</ConnectionString>\r\n</Settings>\r\n" % database)
         with open(self.settings, "wb") as f:
             f.write(text.encode("utf-8"))
+
+    def server_mode(self, server):
+        """Points the settings file at the TDS test server `server`; returns
+        what the program's environment needs to reach it (the host's
+        FreeTDS as the driver "SQL Server")."""
+        odbc_ini = os.path.join(self.root, "odbc")
+        os.makedirs(odbc_ini)
+        sqlserver.write_sql_server_driver(odbc_ini)
+        text = sqlserver.settings_text(sqlserver.connection_text(server.port))
+        with open(self.settings, "wb") as f:
+            f.write(text.replace("\n", "\r\n").encode("utf-8"))
+        return sqlserver.wine_environment(odbc_ini)
 
     def write_file(self, name, data):
         with open(os.path.join(self.aktar, name), "wb") as f:
@@ -455,34 +471,47 @@ class ExportWinTest(unittest.TestCase):
         self.assert_files(fixtures.OLD_SCALE, fixtures.MAIN_PLU)
 
     def test_second_run_while_one_runs(self):
-        # A run long enough to be caught with its new files open.
-        database, clashes = self.large_database()
-        self.write_settings(database)
+        # The program opens its new files, under the folder's lock, once the
+        # query has answered. The TDS test server sends the first run half
+        # of its rows and holds the rest: that run certainly holds the
+        # folder, its new files open, for as long as the test wants. A
+        # second run started then ends with the busy message and leaves the
+        # files alone; then the server lets the first run go on, and it
+        # completes. Each run's box is alone on the display.
+        rows = sqlserver.many_rows(600)
+        server = tds_server.TdsServer(
+            sqlserver.scenario(rows, batch="hold", hold_after_rows=300))
+        server.start()
+        self.addCleanup(server.stop)
+        environment = self.server_mode(server)
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
-        first, first_start = self.start_program()
+        first, _ = self.start_program(environment=environment)
         temp = os.path.join(self.aktar,
                             fixtures.TEMPORARY[fixtures.PLU_FILE])
         wait_until(lambda: os.path.exists(temp) or first.poll() is not None,
                    BOX_TIMEOUT)
-        self.assertTrue(os.path.exists(temp), "the first run never wrote")
-        second, second_start = self.start_program()
-        # The first run's text is too long for Wine's trace: each box is
-        # read from the screen.
-        second_run, first_run = self.serve_boxes(second, second_start,
-                                                 [first], read_boxes=True)
-        if second_run.returncode == 0 and first_run.returncode == 0:
-            self.skipTest("the first run ended before the second reached "
-                          "the files: the runs did not overlap")
-        self.assertEqual(second_run.returncode, 1, second_run)
-        self.assertEqual(second_run.boxes, [fixtures.BUSY], second_run)
-        self.assertEqual(first_run.returncode, 0, first_run)
-        self.assertIn(("warning", fixtures.COMPLETION + clashes),
-                      first_run.read, first_run)
-        self.assertEqual(sorted(os.listdir(self.aktar)),
-                         sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
-        self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
-                            fixtures.OLD_PLU)
+        self.assertTrue(os.path.exists(temp),
+                        "the first run never opened its new files; the "
+                        "server saw %r" % server.events)
+        self.assertEqual(len(server.of_kind("held")), 1, server.events)
+        held_at = time.monotonic()
+        second = self.serve_boxes(*self.start_program(environment=environment),
+                                  read_boxes=True)
+        self.assertEqual(second.returncode, 1, second)
+        self.assertEqual(second.read, [("error", fixtures.BUSY)], second)
+        self.assertEqual(self.read_file(fixtures.SCALE_FILE),
+                         fixtures.OLD_SCALE)
+        self.assertEqual(self.read_file(fixtures.PLU_FILE), fixtures.OLD_PLU)
+        self.assertIsNone(first.poll(), "the first run ended while held")
+        server.release()
+        # The program's query timeout (30 s) bounds the hold.
+        print("the first run was held %.1f s" % (time.monotonic() - held_at))
+        run = self.serve_boxes(first, time.monotonic(), read_boxes=True)
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        self.assertEqual(len(server.of_kind("released")), 1, server.events)
+        self.assert_files(*sqlserver.expected_files(rows))
 
     def program_pids(self):
         """The Linux processes that run this prefix's terazi-aktar.exe."""
