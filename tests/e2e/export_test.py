@@ -27,6 +27,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 import case_list  # noqa: E402  (the --list answer shared by the scripts)
+import sqlserver_test as sqlserver  # noqa: E402  (server mode's fixtures)
+import tds_server  # noqa: E402
 
 MAKE_POS_DB = os.path.join(HERE, "..", "..", "bench", "make_pos_db.py")
 DEMO = os.path.join(HERE, "..", "..", "scripts", "demo")
@@ -899,11 +901,16 @@ class ExportTest(unittest.TestCase):
         if strace is None:
             print("no strace: the kills right before and between the moves "
                   "are not made")
+        # Before the moves the run reads from the TDS test server, which
+        # sends the first `hold_after_rows` rows and holds the rest: the run
+        # certainly sits in its fetch, its new files open, when the point
+        # comes. 8,000 rows are more than the program buffers.
+        rows = sqlserver.many_rows(9000)
         # (point, how the kill is made, what each file holds after it)
         points = [
-            ("both new files created", lambda: os.path.exists(temp_plu),
-             OLD_SCALE, OLD_PLU),
-            ("mid-walk", lambda: os.path.getsize(temp_scale) > 1 << 20,
+            ("both new files created",
+             (1, lambda: os.path.exists(temp_plu)), OLD_SCALE, OLD_PLU),
+            ("mid-walk", (8000, lambda: os.path.getsize(temp_scale) > 0),
              OLD_SCALE, OLD_PLU),
             # strace delivers SIGKILL as the program enters its first or
             # second move: both files are written and synced by then.
@@ -916,6 +923,7 @@ class ExportTest(unittest.TestCase):
                     continue
                 self.write_old_files()
                 if isinstance(point, int):
+                    self.sqlite_settings(self.large_database(self.LARGE_ROWS))
                     proc = self.start_program(wrapper=[
                         strace, "-f", "-o", "/dev/null", "-e",
                         "trace=rename,renameat,renameat2", "-e",
@@ -923,11 +931,22 @@ class ExportTest(unittest.TestCase):
                         "when=%d" % point])
                     proc.communicate(timeout=120)
                 else:
+                    hold_after_rows, reached = point
+                    server = tds_server.TdsServer(
+                        sqlserver.scenario(rows, batch="hold",
+                                           hold_after_rows=hold_after_rows))
+                    server.start()
+                    self.addCleanup(server.stop)
+                    self.write_settings(raw=sqlserver.settings_text(
+                        sqlserver.connection_text(server.port)).encode())
                     proc = self.start_program()
-                    hit = self.wait_for(proc, point)
+                    hit = self.wait_for(
+                        proc, lambda: server.of_kind("held") and reached())
                     proc.kill()
                     proc.communicate(timeout=60)
-                    self.assertTrue(hit, "the run ended before " + name)
+                    self.assertTrue(hit, "the run ended before %s; the "
+                                    "server saw %r" % (name, server.events))
+                    self.assertEqual(server.of_kind("released"), [])
                 # (strace ends with its program's signal.)
                 self.assertEqual(proc.returncode, -signal.SIGKILL)
                 # Each file whole: the old one, or the new one after its move.
@@ -939,9 +958,17 @@ class ExportTest(unittest.TestCase):
                 left = sorted(set(os.listdir(self.aktar)) &
                               set(TEMPORARY.values()))
                 print("killed %s: left %s" % (name, left))
-                self.assert_completed(self.run_program(), self.large_clashes())
-                self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
-                self.assertTrue(self.read_file(PLU_FILE) == new_plu)
+                if isinstance(point, int):
+                    self.assert_completed(self.run_program(),
+                                          self.large_clashes())
+                    self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
+                    self.assertTrue(self.read_file(PLU_FILE) == new_plu)
+                else:
+                    # The server answers every later query at once.
+                    self.assert_completed(self.run_program())
+                    self.assertTrue((self.read_file(SCALE_FILE),
+                                     self.read_file(PLU_FILE)) ==
+                                    sqlserver.expected_files(rows))
                 self.assert_only_ours()
 
     def test_links_planted_at_the_temporary_names_are_not_followed(self):

@@ -5,9 +5,9 @@ The real Windows program is copied into the Wine prefix's drive C and started
 as a user starts it (through the shell, `start /wait`, from its own folder).
 Wine's odbc32 hands its ODBC calls to the host's unixODBC, so it reads an
 SQLite POS database through the host's SQLite3 driver; the database path in
-the settings file is therefore a Unix path. (The test of two runs at once
-reads from tests/tds_server.py instead, through the host's FreeTDS, to hold
-the first run in its fetch.) Its message box comes up on the virtual
+the settings file is therefore a Unix path. (The tests of two runs at once
+and of a killed run read from tests/tds_server.py instead, through the
+host's FreeTDS, to hold the first run in its fetch.) Its message box comes up on the virtual
 display, where xdotool finds it by its title and presses Enter, as a user
 would; its text comes from Wine's msgbox trace (which cuts a long text),
 or whole from box_reader.exe, which also tells by the colours on screen which
@@ -365,13 +365,6 @@ class ExportWinTest(unittest.TestCase):
             fixtures.MIXED_SCALE, fixtures.MIXED_PLU, "warning",
             fixtures.MIXED_WARNINGS)
 
-    def large_database(self):
-        """The Linux tests' large database and the clash section of its
-        export."""
-        database = fixtures.ExportTest.large_database(
-            self, fixtures.ExportTest.LARGE_ROWS)
-        return database, fixtures.expected_clashes(database)
-
     def test_rows_left_out_are_listed(self):
         # The box of a run that left rows out: the completion message, the
         # list, and the warning icon.
@@ -535,37 +528,46 @@ class ExportWinTest(unittest.TestCase):
         return pids
 
     def test_killed_run_then_a_normal_run(self):
-        database, clashes = self.large_database()
-        self.write_settings(database)
+        # The TDS test server sends the first run part of its rows and holds
+        # the rest: once its new files exist the run certainly sits in its
+        # fetch, mid-write, when it is killed. The next run, served at once,
+        # removes what the killed one left and writes both files whole.
+        rows = sqlserver.many_rows(600)
+        server = tds_server.TdsServer(
+            sqlserver.scenario(rows, batch="hold", hold_after_rows=300))
+        server.start()
+        self.addCleanup(server.stop)
+        environment = self.server_mode(server)
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
-        first, _ = self.start_program()
+        first, _ = self.start_program(environment=environment)
         temp = os.path.join(self.aktar,
                             fixtures.TEMPORARY[fixtures.PLU_FILE])
-        wait_until(lambda: os.path.exists(temp) or first.poll() is not None,
-                   BOX_TIMEOUT)
-        self.assertTrue(os.path.exists(temp), "the run never wrote")
+        wait_until(lambda: (os.path.exists(temp) and server.of_kind("held"))
+                   or first.poll() is not None, BOX_TIMEOUT)
+        self.assertTrue(os.path.exists(temp),
+                        "the run never opened its new files; the server saw "
+                        "%r" % server.events)
+        self.assertEqual(len(server.of_kind("held")), 1, server.events)
         # Ended at once, as by a power cut: its lock is abandoned.
         pids = self.program_pids()
         self.assertTrue(pids, "the program's process is not found")
         for pid in pids:
             os.kill(pid, signal.SIGKILL)
         first.communicate(timeout=60)
+        self.assertEqual(server.of_kind("released"), [], server.events)
         self.assertEqual(self.read_file(fixtures.SCALE_FILE),
                          fixtures.OLD_SCALE)
         self.assertEqual(self.read_file(fixtures.PLU_FILE), fixtures.OLD_PLU)
+        # Both new files are made before the first row is written.
         left = set(os.listdir(self.aktar)) - {fixtures.SCALE_FILE,
                                               fixtures.PLU_FILE}
-        self.assertTrue(left <= set(fixtures.TEMPORARY.values()), left)
+        self.assertEqual(left, set(fixtures.TEMPORARY.values()))
         print("left after the kill: %s" % sorted(left))
-        run = self.run_program(read_boxes=True)
+        run = self.run_program(read_boxes=True, environment=environment)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.read,
-                         [("warning", fixtures.COMPLETION + clashes)], run)
-        self.assertEqual(sorted(os.listdir(self.aktar)),
-                         sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]))
-        self.assertNotEqual(self.read_file(fixtures.PLU_FILE),
-                            fixtures.OLD_PLU)
+        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        self.assert_files(*sqlserver.expected_files(rows))
 
     # Another program holding a file ----------------------------------------
 
