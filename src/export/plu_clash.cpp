@@ -57,8 +57,15 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
     entry.plu = plu;
   }
   Entry& entry = entries_[index - 1];
+  // Lines of different prices differ; the price, kept beside each line, is
+  // looked at first, so that a code's many prices cost no reading of the
+  // lines they were kept with.
+  const uint32_t hundredths = Hundredths(scale_line);
   for (size_t i = 0; i < entry.variants; ++i) {
-    if (entry.kept[i].plu_list_line == plu_list_line) return;
+    const Variant& kept = entry.kept[i];
+    if (kept.hundredths == hundredths && kept.plu_list_line == plu_list_line) {
+      return;
+    }
   }
   if (entry.variants == 1) ++clashing_;
   if (entry.variants == kPrices) {
@@ -67,7 +74,7 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
   }
   Variant& variant = entry.kept[entry.variants++];
   variant.plu_list_line = plu_list_line;
-  variant.hundredths = Hundredths(scale_line);
+  variant.hundredths = hundredths;
   variant.name = NameForMessage(row.name);
 }
 

@@ -53,6 +53,16 @@ struct Lines {
   std::string plu_list;
 };
 
+// Rows the line building asks ahead for.
+constexpr size_t kRowsAhead = 8;
+
+// A row's texts were last written by the reading thread, on another core:
+// asked for a few rows ahead, they are here by the time the row is built.
+void FetchAhead(const ProductRow& row) {
+  __builtin_prefetch(row.barcode.text.data());
+  __builtin_prefetch(row.name.text.data());
+}
+
 void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
               LeftOutRows* left_out, PluClashes* clashes) {
   if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
@@ -92,6 +102,9 @@ Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
       [&](size_t slot) {
         const RowBatch& batch = batches[slot];
         for (size_t i = 0; i < batch.count; ++i) {
+          if (i + kRowsAhead < batch.count) {
+            FetchAhead(batch.rows[i + kRowsAhead]);
+          }
           WriteRow(batch.rows[i], files, &lines, left_out, clashes);
         }
         return Status();
