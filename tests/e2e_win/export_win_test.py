@@ -521,11 +521,24 @@ class ExportWinTest(unittest.TestCase):
                 continue
             prefix = ("WINEPREFIX=" + os.environ["WINEPREFIX"]).encode()
             # Wine gives the process the Windows program as its argv[0].
-            argv0 = cmdline.split(b"\0")[0]
-            if (argv0.lower().endswith(b"\\terazi-aktar.exe") and
+            # Under an emulator (the 32-bit program on qemu-user) the host
+            # sees the emulator's command line instead: the emulator, Wine's
+            # preloader and loader (Linux paths), then the program.
+            program = next((a for a in cmdline.split(b"\0")
+                            if a and not a.startswith(b"/")), b"")
+            if (program.lower().endswith(b"\\terazi-aktar.exe") and
                     prefix in environ and int(entry) != os.getpid()):
                 pids.append(int(entry))
         return pids
+
+    def kill_programs(self):
+        """Ends every run of the program still alive in this prefix, so that
+        a failed test leaves no run to show its box in the next one."""
+        for pid in self.program_pids():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
     def test_killed_run_then_a_normal_run(self):
         # The TDS test server sends the first run part of its rows and holds
@@ -541,6 +554,7 @@ class ExportWinTest(unittest.TestCase):
         self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
         self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         first, _ = self.start_program(environment=environment)
+        self.addCleanup(self.kill_programs)
         temp = os.path.join(self.aktar,
                             fixtures.TEMPORARY[fixtures.PLU_FILE])
         wait_until(lambda: (os.path.exists(temp) and server.of_kind("held"))
