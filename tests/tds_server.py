@@ -657,9 +657,11 @@ class TdsServer:
                     keep = 1 + self.scenario.get("hold_after_rows", 1)
                     head = b"".join(tokens[:keep])
                     sent = packets(head, last=False)
+                    # Recorded first: a client may act on these rows before
+                    # the last of them has left sendall.
+                    self._record("held", rows_sent=min(keep, len(tokens)) - 1)
                     for packet in sent:
                         conn.sendall(packet)
-                    self._record("held", rows_sent=min(keep, len(tokens)) - 1)
                     self._released.wait()
                     if self._stop.is_set():
                         return False

@@ -472,22 +472,7 @@ class ExportWinTest(unittest.TestCase):
         # files alone; then the server lets the first run go on, and it
         # completes. Each run's box is alone on the display.
         rows = sqlserver.many_rows(600)
-        server = tds_server.TdsServer(
-            sqlserver.scenario(rows, batch="hold", hold_after_rows=300))
-        server.start()
-        self.addCleanup(server.stop)
-        environment = self.server_mode(server)
-        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
-        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
-        first, _ = self.start_program(environment=environment)
-        temp = os.path.join(self.aktar,
-                            fixtures.TEMPORARY[fixtures.PLU_FILE])
-        wait_until(lambda: os.path.exists(temp) or first.poll() is not None,
-                   BOX_TIMEOUT)
-        self.assertTrue(os.path.exists(temp),
-                        "the first run never opened its new files; the "
-                        "server saw %r" % server.events)
-        self.assertEqual(len(server.of_kind("held")), 1, server.events)
+        server, environment, first = self.start_held_run(rows)
         held_at = time.monotonic()
         second = self.serve_boxes(*self.start_program(environment=environment),
                                   read_boxes=True)
@@ -505,6 +490,32 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
         self.assertEqual(len(server.of_kind("released")), 1, server.events)
         self.assert_files(*sqlserver.expected_files(rows))
+
+    def start_held_run(self, rows):
+        """Starts a run in server mode, the old files in place, whose `rows`
+        the TDS test server holds after half of them; returns once that run
+        certainly holds the folder (the server holds, its new PLU file
+        exists): the server, the mode's environment and the run's process.
+        The run is ended when the test ends, should it still run."""
+        server = tds_server.TdsServer(
+            sqlserver.scenario(rows, batch="hold",
+                               hold_after_rows=len(rows) // 2))
+        server.start()
+        self.addCleanup(server.stop)
+        environment = self.server_mode(server)
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        first, _ = self.start_program(environment=environment)
+        self.addCleanup(self.kill_programs)
+        temp = os.path.join(self.aktar,
+                            fixtures.TEMPORARY[fixtures.PLU_FILE])
+        wait_until(lambda: (os.path.exists(temp) and server.of_kind("held"))
+                   or first.poll() is not None, BOX_TIMEOUT)
+        self.assertTrue(os.path.exists(temp),
+                        "the run never opened its new files; the server saw "
+                        "%r" % server.events)
+        self.assertEqual(len(server.of_kind("held")), 1, server.events)
+        return server, environment, first
 
     def program_pids(self):
         """The Linux processes that run this prefix's terazi-aktar.exe."""
@@ -546,23 +557,7 @@ class ExportWinTest(unittest.TestCase):
         # fetch, mid-write, when it is killed. The next run, served at once,
         # removes what the killed one left and writes both files whole.
         rows = sqlserver.many_rows(600)
-        server = tds_server.TdsServer(
-            sqlserver.scenario(rows, batch="hold", hold_after_rows=300))
-        server.start()
-        self.addCleanup(server.stop)
-        environment = self.server_mode(server)
-        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
-        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
-        first, _ = self.start_program(environment=environment)
-        self.addCleanup(self.kill_programs)
-        temp = os.path.join(self.aktar,
-                            fixtures.TEMPORARY[fixtures.PLU_FILE])
-        wait_until(lambda: (os.path.exists(temp) and server.of_kind("held"))
-                   or first.poll() is not None, BOX_TIMEOUT)
-        self.assertTrue(os.path.exists(temp),
-                        "the run never opened its new files; the server saw "
-                        "%r" % server.events)
-        self.assertEqual(len(server.of_kind("held")), 1, server.events)
+        server, environment, first = self.start_held_run(rows)
         # Ended at once, as by a power cut: its lock is abandoned.
         pids = self.program_pids()
         self.assertTrue(pids, "the program's process is not found")
