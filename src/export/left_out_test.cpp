@@ -5,22 +5,15 @@
 #include <string>
 
 #include "platform/unicode.h"
+#include "posdb/test_rows.h"
 
 namespace terazi {
 namespace {
 
-ProductRow Row(const char* barcode, const char* name) {
-  ProductRow row;
-  row.barcode = {false, Utf8ToU32(barcode)};
-  row.name.null = name == nullptr;
-  if (name != nullptr) row.name.text = Utf8ToU32(name);
-  return row;
-}
-
 TEST(LeftOutRowsTest, NothingLeftOutGivesNoReport) {
   LeftOutRows rows;
   EXPECT_EQ(rows.Report(), "");
-  rows.Add(Row("0001", "Çay"), LineFault::kNone, LineFault::kNone);
+  rows.Add(ProductRowOf("0001", "Çay"), LineFault::kNone, LineFault::kNone);
   EXPECT_EQ(rows.count(), 0u);
   EXPECT_EQ(rows.Report(), "");
 }
@@ -69,7 +62,7 @@ TEST(LeftOutRowsTest, OneRow) {
   };
   for (const Case& c : cases) {
     LeftOutRows rows;
-    rows.Add(Row(c.barcode, c.name), c.scale, c.list);
+    rows.Add(ProductRowOf(c.barcode, c.name), c.scale, c.list);
     EXPECT_EQ(rows.count(), 1u) << c.line;
     EXPECT_EQ(rows.Report(),
               "1 ürün terazi dosyalarına yazılamadı:\n" + c.line);
@@ -84,7 +77,7 @@ TEST(LeftOutRowsTest, ListsTheFirstTenAndCountsTheRest) {
     for (int i = 0; i < n; ++i) {
       const std::string barcode = std::to_string(1000 + i % 9000);
       const std::string name = "Ürün " + std::to_string(i);
-      rows.Add(Row(barcode.c_str(), name.c_str()), LineFault::kNoPrice,
+      rows.Add(ProductRowOf(barcode.c_str(), name.c_str()), LineFault::kNoPrice,
                LineFault::kNoPrice);
       if (i < 10) {
         expected += "\n" + name + " (barkod \"" + barcode + "\"): fiyat yok";
@@ -117,7 +110,7 @@ TEST(LeftOutRowsTest, KeptCharactersShowAsTheWholeName) {
   };
   for (const std::u32string& name : names) {
     SCOPED_TRACE(U32ToUtf8(name));
-    ProductRow whole = Row("0001", "");
+    ProductRow whole = ProductRowOf("0001", "");
     whole.name.text = name;
     ProductRow kept = whole;
     kept.name.text = name.substr(0, k);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export/records.h"
-#include "platform/unicode.h"
+#include "posdb/test_rows.h"
 
 namespace terazi {
 namespace {
@@ -17,22 +17,12 @@ struct Row {
   const char* price;
 };
 
-ProductRow MakeRow(const Row& r) {
-  ProductRow row;
-  row.barcode = {false, Utf8ToU32(r.barcode)};
-  row.name.null = r.name == nullptr;
-  if (r.name != nullptr) row.name.text = Utf8ToU32(r.name);
-  row.price_null = false;
-  row.price = r.price;
-  return row;
-}
-
 // The rows as the row walk hands them over: only those whose two lines were
 // built.
 std::string ReportOf(const std::vector<Row>& rows, size_t* count = nullptr) {
   PluClashes clashes;
   for (const Row& r : rows) {
-    const ProductRow row = MakeRow(r);
+    const ProductRow row = ProductRowOf(r.barcode, r.name, r.price);
     std::string scale, list;
     const LineFaults faults = BuildLines(row, &scale, &list);
     if (faults.scale_line == LineFault::kNone &&

@@ -6,21 +6,10 @@
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
+#include "posdb/test_rows.h"
 
 namespace terazi {
 namespace {
-
-// A product row from UTF-8 texts; a null pointer stands for SQL NULL.
-ProductRow Row(const char* barcode, const char* name, const char* price) {
-  ProductRow row;
-  row.barcode.null = barcode == nullptr;
-  if (barcode != nullptr) row.barcode.text = Utf8ToU32(barcode);
-  row.name.null = name == nullptr;
-  if (name != nullptr) row.name.text = Utf8ToU32(name);
-  row.price_null = price == nullptr;
-  if (price != nullptr) row.price = price;
-  return row;
-}
 
 std::string Describe(const ProductRow& row) {
   auto text = [](const TextValue& v) {
@@ -106,7 +95,7 @@ std::string ExpectedPluListLine(const std::string& list_name,
 }
 
 TEST(RecordsTest, WorkedExample) {
-  const ProductRow row = Row("0123", "Ayran", "12.50");
+  const ProductRow row = ProductRowOf("0123", "Ayran", "12.50");
   const std::string scale = ScaleLine(row);
   EXPECT_EQ(scale, "270123     Ayran                123 00001250010000100004");
   EXPECT_EQ(scale.size(), 56u);
@@ -181,7 +170,7 @@ TEST(RecordsTest, Fields) {
        "100"},
   };
   for (const Case& c : cases) {
-    const ProductRow row = Row(c.barcode, c.name, c.price);
+    const ProductRow row = ProductRowOf(c.barcode, c.name, c.price);
     EXPECT_EQ(ScaleLine(row),
               c.scale_price[0] == '('
                   ? c.scale_price
@@ -222,7 +211,7 @@ TEST(RecordsTest, PricesAtTheEdgesOfTheirFields) {
       {"-1234567.89", "(failed: price negative)", "(failed: price too long)"},
   };
   for (const Case& c : cases) {
-    const ProductRow row = Row("0005", "Et", c.price);
+    const ProductRow row = ProductRowOf("0005", "Et", c.price);
     EXPECT_EQ(
         ScaleLine(row),
         c.scale_price[0] == '('
@@ -238,7 +227,7 @@ TEST(RecordsTest, PricesAtTheEdgesOfTheirFields) {
 }
 
 TEST(RecordsTest, NulInNameBecomesSpace) {
-  ProductRow row = Row("0123", "", "12.50");
+  ProductRow row = ProductRowOf("0123", "", "12.50");
   row.name.text = std::u32string(U"A\0B", 3);
   EXPECT_EQ(ScaleLine(row),
             ExpectedScaleLine("123 ", "A B                  ", "00001250"));
@@ -279,7 +268,7 @@ TEST(RecordsTest, LinesThatFail) {
       {"0123", "Ayran", "1e999999999", LineFault::kPriceNotNumber},
   };
   for (const Case& c : cases) {
-    const ProductRow row = Row(c.barcode, c.name, c.price);
+    const ProductRow row = ProductRowOf(c.barcode, c.name, c.price);
     const std::string failed =
         std::string("(failed: ") + FaultName(c.fault) + ")";
     EXPECT_EQ(ScaleLine(row), failed) << Describe(row);
@@ -291,7 +280,7 @@ TEST(RecordsTest, LinesThatFail) {
 // beginning says, the row is told as one whose price does not fit.
 TEST(RecordsTest, PriceTooLongToReadFailsBothLines) {
   for (const char* beginning : {"12.50", "0", "", "abc"}) {
-    ProductRow row = Row("0123", "Ayran", beginning);
+    ProductRow row = ProductRowOf("0123", "Ayran", beginning);
     row.price_too_long = true;
     EXPECT_EQ(ScaleLine(row), "(failed: price too long)") << beginning;
     EXPECT_EQ(PluListLine(row), "(failed: price too long)") << beginning;

@@ -7,20 +7,10 @@
 
 #include "export/records.h"
 #include "platform/test_files.h"
-#include "platform/unicode.h"
+#include "posdb/test_rows.h"
 
 namespace terazi {
 namespace {
-
-ProductRow Row(const char* barcode, const char* name, const char* price) {
-  ProductRow row;
-  row.barcode.null = barcode == nullptr;
-  if (barcode != nullptr) row.barcode.text = Utf8ToU32(barcode);
-  row.name = {false, Utf8ToU32(name)};
-  row.price_null = price == nullptr;
-  if (price != nullptr) row.price = price;
-  return row;
-}
 
 // Hands out `rows`, then fails with `failure` when it is set, else ends.
 class ListedRows : public RowSource {
@@ -83,14 +73,15 @@ class RowWalkTest : public ::testing::Test {
 // alone, and its row is listed once.
 TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   const std::vector<ProductRow> rows = {
-      Row("0001", "Çay", "12.50"),
-      Row("123", "Üç karakter", "1"),
-      Row(nullptr, "Barkodsuz", "1"),
-      Row("0002", "Pahalı", "1000000"),  // too long for the scale's field
-      Row("12A4", "Harfli", "3"),
-      Row("0003", "Fiyatsız", nullptr),
-      Row("12345", "Beş karakter", "1"),
-      Row("0040", "Su", "0.125"),
+      ProductRowOf("0001", "Çay", "12.50"),
+      ProductRowOf("123", "Üç karakter", "1"),
+      ProductRowOf(nullptr, "Barkodsuz", "1"),
+      ProductRowOf("0002", "Pahalı",
+                   "1000000"),  // too long for the scale's field
+      ProductRowOf("12A4", "Harfli", "3"),
+      ProductRowOf("0003", "Fiyatsız", nullptr),
+      ProductRowOf("12345", "Beş karakter", "1"),
+      ProductRowOf("0040", "Su", "0.125"),
   };
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
   ASSERT_FALSE(OpenExportFiles(&files));
@@ -118,7 +109,7 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   for (int i = 0; i < 3000; ++i) {
     const std::string barcode = std::to_string(1000 + i % 9000);
     const std::string price = std::to_string(i) + ".25";
-    rows.push_back(Row(barcode.c_str(), "Ürün", price.c_str()));
+    rows.push_back(ProductRowOf(barcode.c_str(), "Ürün", price.c_str()));
   }
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
   ASSERT_FALSE(OpenExportFiles(&files));
@@ -139,7 +130,7 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
 TEST_F(RowWalkTest, AFailedReadLeavesTheFiles) {
   dir_.Write("TERAZI.txt", "old scale\r\n");
   dir_.Write("PLU LİSTE.txp", "old list\r\n");
-  std::vector<ProductRow> rows(700, Row("0001", "Çay", "1"));
+  std::vector<ProductRow> rows(700, ProductRowOf("0001", "Çay", "1"));
   {
     ExportFiles files(scale_path_.c_str(), list_path_.c_str());
     ASSERT_FALSE(OpenExportFiles(&files));
@@ -159,7 +150,7 @@ TEST_F(RowWalkTest, AFailedReadLeavesTheFiles) {
 // put in place all the same.
 TEST_F(RowWalkTest, OneFileFailingLeavesTheOtherWritten) {
   const std::string missing_folder_list = dir_.Path("yok/PLU LİSTE.txp");
-  const std::vector<ProductRow> rows = {Row("0001", "Çay", "12.50")};
+  const std::vector<ProductRow> rows = {ProductRowOf("0001", "Çay", "12.50")};
   ExportFiles files(scale_path_.c_str(), missing_folder_list.c_str());
   ASSERT_FALSE(OpenExportFiles(&files));
   EXPECT_FALSE(files.plu_list().status.ok());
