@@ -90,22 +90,15 @@ def normal_rows(db):
     import sqlite3  # pylint: disable=import-outside-toplevel
     con = sqlite3.connect(db)
     with con:
+        sqlite_rows.add_normal_items(con)
         for i in range(1, 401):
-            con.execute("INSERT INTO MenuItems VALUES (?, ?, ?)",
-                        (i, "Ürün %d" % i, "%04d" % i))
-            con.execute("INSERT INTO MenuItemPortions VALUES (?, ?, 'Normal')",
-                        (i, i))
             con.execute("INSERT INTO MenuItemPrices VALUES (?, ?, ?)",
                         (i, i, "%d.25" % i))
     con.close()
 
 
 def normal_files():
-    scale, plu = [], []
-    for i in range(1, 401):
-        code, name = str(i).ljust(4), "Ürün %d" % i
-        scale.append(sqlite_rows.scale_line(code, name, "%08d" % (100 * i + 25)))
-        plu.append(sqlite_rows.plu_line(name, code, str(100 * i + 25)))
+    scale, plu = zip(*(sqlite_rows.normal_lines(i) for i in range(1, 401)))
     return [b"".join(scale) + b"\r\n", b"".join(plu) + b"\r\n"]
 
 

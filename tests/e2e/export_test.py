@@ -357,17 +357,31 @@ HUGE_NAME = ("Dev Boy Karışık Pizza Şöleni " * 700000)[:20000000]
 HUGE_BARCODE = "7" * 5000000
 
 
+def add_normal_items(con):
+    """Adds on `con` the items "Ürün 1" to "Ürün 400" (barcodes "0001" to
+    "0400"), each with its portion of the same number; no prices."""
+    for i in range(1, 401):
+        con.execute("INSERT INTO MenuItems VALUES (?, ?, ?)",
+                    (i, "Ürün %d" % i, "%04d" % i))
+        con.execute("INSERT INTO MenuItemPortions VALUES (?, ?, 'Normal')",
+                    (i, i))
+
+
+def normal_lines(i):
+    """The scale line and the PLU list line of add_normal_items' item `i`
+    priced "i.25"."""
+    code, name = str(i).ljust(4), "Ürün %d" % i
+    return (scale_line(code, name, "%08d" % (100 * i + 25)),
+            plu_line(name, code, str(100 * i + 25)))
+
+
 def add_huge_rows(database):
     """Adds to a database made from schema.sql 400 normal rows, and in their
     middle an item of HUGE_NAME with two portions (one priced, one without a
     price) and an item with HUGE_BARCODE."""
     con = sqlite3.connect(database)
     with con:
-        for i in range(1, 401):
-            con.execute("INSERT INTO MenuItems VALUES (?, ?, ?)",
-                        (i, "Ürün %d" % i, "%04d" % i))
-            con.execute("INSERT INTO MenuItemPortions VALUES (?, ?, 'Normal')",
-                        (i, i))
+        add_normal_items(con)
         con.execute("INSERT INTO MenuItems VALUES (401, ?, '0401')",
                     (HUGE_NAME,))
         con.execute("INSERT INTO MenuItems VALUES (402, 'Uzun Barkod', ?)",
@@ -399,9 +413,9 @@ def huge_rows_files():
             scale.append(CRLF)
             plu.append(CRLF)
         else:
-            name = "Ürün %d" % i
-            scale.append(scale_line(code, name, "%08d" % (100 * i + 25)))
-            plu.append(plu_line(name, code, str(100 * i + 25)))
+            scale_text, plu_text = normal_lines(i)
+            scale.append(scale_text)
+            plu.append(plu_text)
     left_out = ("\n\n1 ürün terazi dosyalarına yazılamadı:\n"
                 "%s… (barkod \"0401\"): fiyat yok" % HUGE_NAME[:39])
     return b"".join(scale) + CRLF, b"".join(plu) + CRLF, left_out
