@@ -603,44 +603,15 @@ class ExportWinTest(unittest.TestCase):
     def aktar_path(self, name):
         return "C:\\aktar\\" + name
 
-    def test_scanner_holds_a_file_for_a_moment(self):
-        # A scanner opens a file just when the run reaches it and lets it go
-        # 300 ms later: the run waits and completes. Each file is held
-        # before the run starts, and let go 300 ms after the run reached it:
-        # the PLU list after the scale file was replaced (it is moved just
-        # before), its leftover new file after the scale file's new file
-        # appeared (made just before).
-        self.write_settings(self.make_database("schema.sql",
-                                               "main_paths.sql"))
-        scale_temp = self.aktar_path(fixtures.TEMPORARY[fixtures.SCALE_FILE])
-        cases = [
-            ("the PLU list", fixtures.PLU_FILE,
-             "changed:" + self.aktar_path(fixtures.SCALE_FILE)),
-            ("a leftover new file", fixtures.TEMPORARY[fixtures.PLU_FILE],
-             "appears:" + scale_temp),
-        ]
-        for what, held, condition in cases:
-            with self.subTest(what):
-                self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
-                self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
-                if held != fixtures.PLU_FILE:
-                    self.write_file(held, b"leftover" * 1000)
-                holder = self.hold(self.aktar_path(held), 300, condition)
-                # The text is too long for Wine's trace: read from the screen.
-                run = self.run_program(read_boxes=True)
-                self.assertEqual(holder.wait(timeout=60), 0,
-                                 "the hold did not span the step")
-                self.assertEqual(run.returncode, 0, run)
-                self.assertEqual(run.read, [
-                    ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)],
-                    run)
-                self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
-
-    def test_scanner_holds_a_file_too_long(self):
-        # Held for 10 s from when the run reached it: the run gives up on
-        # that file after about 2 s (its failure shows that it did so while
-        # the file was held; the unit tests time the bound) and says so; the
-        # scale file is written, the PLU list keeps its old bytes whole.
+    def each_output_held(self, milliseconds, check):
+        """Runs the program once for each file that a scanner may hold as
+        the run reaches it, each a subtest: the PLU list, let go
+        `milliseconds` after the scale file was replaced (it is moved just
+        before), and its leftover new file, let go `milliseconds` after the
+        scale file's new file appeared (made just before). The old files
+        (and the leftover) stand, and the file is held, before the run
+        starts. `check(held, run)` looks at each run, its boxes read from
+        the screen (the texts are too long for Wine's trace)."""
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
         scale_temp = self.aktar_path(fixtures.TEMPORARY[fixtures.SCALE_FILE])
@@ -656,34 +627,58 @@ class ExportWinTest(unittest.TestCase):
                 self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
                 if held == leftover:
                     self.write_file(held, b"leftover" * 1000)
-                holder = self.hold(self.aktar_path(held), 10000, condition)
+                holder = self.hold(self.aktar_path(held), milliseconds,
+                                   condition)
                 run = self.run_program(read_boxes=True)
                 self.assertEqual(holder.wait(timeout=60), 0,
                                  "the hold did not span the step")
-                self.assertEqual(run.returncode, 1, run)
-                self.assertEqual(len(run.read), 1, run)
-                self.assertEqual(run.read[0][0], "error", run)
-                lines = run.read[0][1].split("\n")
-                self.assertEqual(lines[0], fixtures.WRITTEN +
-                                 "C:\\aktar\\TERAZI.txt", run)
-                self.assertTrue(lines[1].startswith(
-                    fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
-                # Wine's move onto a held file says 5, its delete of a held
-                # file 32.
-                self.assertRegex(lines[1], r"\(error (5|32)\)$", run)
-                self.assertEqual(self.read_file(fixtures.SCALE_FILE),
-                                 fixtures.MAIN_SCALE)
-                self.assertEqual(self.read_file(fixtures.PLU_FILE),
-                                 fixtures.OLD_PLU)
-                # A leftover that could not be removed stays, for the next
-                # run to remove.
-                names = [fixtures.SCALE_FILE, fixtures.PLU_FILE]
-                if held == leftover:
-                    names.append(leftover)
-                self.assertEqual(sorted(os.listdir(self.aktar)),
-                                 sorted(names))
-                if held == leftover:
-                    os.remove(os.path.join(self.aktar, leftover))
+                check(held, run)
+
+    def test_scanner_holds_a_file_for_a_moment(self):
+        # Let go 300 ms after the run reached it: the run waits and
+        # completes.
+        def check(_, run):
+            self.assertEqual(run.returncode, 0, run)
+            self.assertEqual(run.read, [
+                ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)],
+                run)
+            self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+
+        self.each_output_held(300, check)
+
+    def test_scanner_holds_a_file_too_long(self):
+        # Held for 10 s from when the run reached it: the run gives up on
+        # that file after about 2 s (its failure shows that it did so while
+        # the file was held; the unit tests time the bound) and says so; the
+        # scale file is written, the PLU list keeps its old bytes whole.
+        leftover = fixtures.TEMPORARY[fixtures.PLU_FILE]
+
+        def check(held, run):
+            self.assertEqual(run.returncode, 1, run)
+            self.assertEqual(len(run.read), 1, run)
+            self.assertEqual(run.read[0][0], "error", run)
+            lines = run.read[0][1].split("\n")
+            self.assertEqual(lines[0], fixtures.WRITTEN +
+                             "C:\\aktar\\TERAZI.txt", run)
+            self.assertTrue(lines[1].startswith(
+                fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
+            # Wine's move onto a held file says 5, its delete of a held
+            # file 32.
+            self.assertRegex(lines[1], r"\(error (5|32)\)$", run)
+            self.assertEqual(self.read_file(fixtures.SCALE_FILE),
+                             fixtures.MAIN_SCALE)
+            self.assertEqual(self.read_file(fixtures.PLU_FILE),
+                             fixtures.OLD_PLU)
+            # A leftover that could not be removed stays, for the next run
+            # to remove.
+            names = [fixtures.SCALE_FILE, fixtures.PLU_FILE]
+            if held == leftover:
+                names.append(leftover)
+            self.assertEqual(sorted(os.listdir(self.aktar)), sorted(names))
+            if held == leftover:
+                os.remove(os.path.join(self.aktar, leftover))
+
+        self.each_output_held(10000, check)
 
     def test_settings_file_held(self):
         # The POS program saving its settings holds the file for a moment:
