@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/output_folder.h"
 #include "platform/profile.h"
 #include "platform/unicode.h"
 
