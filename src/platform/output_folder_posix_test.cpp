@@ -20,7 +20,7 @@
 
 #include "platform/file.h"
 #include "platform/output_folder.h"
-#include "platform/test_files.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {

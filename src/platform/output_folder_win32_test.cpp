@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "import_patch.h"
 #include "platform/output_folder.h"
-#include "platform/test_files.h"
+#include "testing/import_patch.h"
+#include "testing/test_files.h"
 #include "wide_text.h"
 
 namespace terazi {

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/desktop/profile.h"
 #include "platform/file.h"
 #include "platform/output_folder.h"
-#include "platform/profile.h"
 #include "platform/ui.h"
 #include "platform/unicode.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/desktop/profile.h"
 #include "platform/file.h"
 #include "platform/output_folder.h"
-#include "platform/profile.h"
 #include "platform/unicode.h"
 
 namespace terazi {
