@@ -114,7 +114,9 @@ struct FileOutcome {
 // nothing, so that a running replacement's new file is never touched. Under
 // the lock a new file left by an ended run is removed; the new file is then
 // created afresh: nothing that already stands at its name is opened or
-// followed. The folder is never created.
+// followed. The folder is never created. One OutputFolder a folder at a time
+// in a process: a second one is kept out as another process would be
+// (Linux), or shares the lock when made on the same thread (Windows).
 //
 // Commit puts every file still written in place: all are made whole and
 // durable before the first is moved, the moves follow each other directly,
@@ -127,7 +129,8 @@ struct FileOutcome {
 // A symlinked target keeps its link: the file it names is replaced, its new
 // file made beside that file, under that folder's lock. The new file gets the
 // target's permissions (and owner and group where the process may give them;
-// on Windows its attributes and security). A read-only target (no write
+// on Windows its attributes, and its DACLs through ReplaceFileW, though not
+// its owner). A read-only target (no write
 // permission for anyone, or Windows' read-only attribute) is refused at
 // Open, whoever runs the program, as Windows refuses it. Errors carry only
 // the reason; callers name the file.
