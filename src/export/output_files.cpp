@@ -33,14 +33,16 @@ std::string FinishOutputs(Output (&outputs)[2]) {
   for (const Output& output : outputs) {
     if (!errors.empty()) errors += "\n";
     if (output.status.ok()) {
-      errors += FillText(kWrittenMessage, {output.windows_path});
+      errors += FillText(kWrittenMessage, {{"dosya", output.windows_path}});
     } else if (output.file.new_file_left()) {
       errors += FillText(kNewFileLeftMessage,
-                         {output.windows_path, output.status.message(),
-                          TemporaryPathFor(output.windows_path)});
+                         {{"dosya", output.windows_path},
+                          {"neden", output.status.message()},
+                          {"yeni", TemporaryPathFor(output.windows_path)}});
     } else {
-      errors += FillText(kWriteFailedMessage,
-                         {output.windows_path, output.status.message()});
+      errors += FillText(
+          kWriteFailedMessage,
+          {{"dosya", output.windows_path}, {"neden", output.status.message()}});
     }
   }
   return errors;

@@ -64,7 +64,8 @@ void FetchAhead(const ProductRow& row) {
 }
 
 void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
-              LeftOutRows* left_out, PluClashes* clashes) {
+              LeftOutRows* left_out, PluClashes* clashes,
+              InexactNames* inexact) {
   if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
   lines->scale_file.clear();
   lines->plu_list.clear();
@@ -76,6 +77,7 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
   } else {
     clashes->Add(row, lines->scale_file, lines->plu_list);
   }
+  if (!faults.name_exact) inexact->Add(row);
   AppendLine(&lines->scale_file, &files->scale_file());
   AppendLine(&lines->plu_list, &files->plu_list());
 }
@@ -92,7 +94,7 @@ bool OpenExportFiles(ExportFiles* files) {
 }
 
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
-                PluClashes* clashes) {
+                PluClashes* clashes, InexactNames* inexact) {
   std::vector<RowBatch> batches(kBatches);
   Lines lines;
   return Pipeline(kBatches).Run(
@@ -105,7 +107,7 @@ Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
           if (i + kRowsAhead < batch.count) {
             FetchAhead(batch.rows[i + kRowsAhead]);
           }
-          WriteRow(batch.rows[i], files, &lines, left_out, clashes);
+          WriteRow(batch.rows[i], files, &lines, left_out, clashes, inexact);
         }
         return Status();
       });

@@ -206,9 +206,9 @@ PosSettings ReadPosSettings(const std::string& native_path) {
       settings.detail = kSettingsNotRegular;
       break;
     case SmallFileProblem::kTooLarge:
-      settings.detail =
-          FillText(kSettingsTooLarge,
-                   {std::to_string(kMaxPosSettingsBytes / (1024 * 1024))});
+      settings.detail = FillText(
+          kSettingsTooLarge,
+          {{"boyut", std::to_string(kMaxPosSettingsBytes / (1024 * 1024))}});
       break;
     case SmallFileProblem::kNone:
     case SmallFileProblem::kUnreadable:
@@ -253,13 +253,15 @@ std::string SettingsState(const PosSettings& settings) {
 
 std::string SettingsProblemMessage(const PosSettings& settings) {
   if (settings.problem == SettingsProblem::kNone) return "";
-  return FillText(kSettingsNote, {kPosSettingsPath, SettingsState(settings)});
+  return FillText(kSettingsNote, {{"yol", kPosSettingsPath},
+                                  {"durum", SettingsState(settings)}});
 }
 
 std::string SettingsUnreadableWarning(const PosSettings& settings) {
   if (settings.problem != SettingsProblem::kUnreadable) return "";
-  return FillText(kSettingsUnreadableWarning,
-                  {kPosSettingsPath, SettingsState(settings)});
+  return FillText(
+      kSettingsUnreadableWarning,
+      {{"yol", kPosSettingsPath}, {"durum", SettingsState(settings)}});
 }
 
 }  // namespace terazi
