@@ -9,6 +9,12 @@ namespace {
 
 const char kLineEnd[] = "\r\n";
 
+// Why a file failed: the system's own words shown as theirs.
+std::string Reason(const Status& status) {
+  if (status.code() == 0) return status.message();
+  return FillText(kSystemSays, {{"metin", status.message()}});
+}
+
 }  // namespace
 
 std::string FinishOutputs(Output (&outputs)[2]) {
@@ -37,12 +43,12 @@ std::string FinishOutputs(Output (&outputs)[2]) {
     } else if (output.file.new_file_left()) {
       errors += FillText(kNewFileLeftMessage,
                          {{"dosya", output.windows_path},
-                          {"neden", output.status.message()},
+                          {"neden", Reason(output.status)},
                           {"yeni", TemporaryPathFor(output.windows_path)}});
     } else {
       errors += FillText(
           kWriteFailedMessage,
-          {{"dosya", output.windows_path}, {"neden", output.status.message()}});
+          {{"dosya", output.windows_path}, {"neden", Reason(output.status)}});
     }
   }
   return errors;

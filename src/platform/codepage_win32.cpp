@@ -1,10 +1,8 @@
 #include <windows.h>
 
 #include <array>
-#include <iterator>
 #include <mutex>
 #include <string>
-#include <string_view>
 
 #include "platform/codepage.h"
 
@@ -23,40 +21,51 @@ bool IsSingleByte(UINT code_page) {
          info.MaxCharSize == 1;
 }
 
-// Whether `bytes` read back as `wide`, unit for byte. A name's few units
-// are read back on the stack.
-bool ReadsBackAs(UINT code_page, const char* bytes, std::wstring_view wide) {
-  wchar_t small[64];
-  std::wstring large;
-  wchar_t* back = small;
-  if (wide.size() > std::size(small)) {
-    large.resize(wide.size());
-    back = &large[0];
+// How a whole text went through a single-byte code page.
+enum class Converted { kFailed, kWhole, kBestFit };
+
+// Converts `wide` into `bytes`, one byte per unit. The code page's exact
+// bytes are asked for first (WC_NO_BEST_FIT_CHARS makes every other
+// character the default '?' and says so), which is the one pass a name the
+// code page writes whole costs; only then is the text converted again with
+// the code page's own best fit, the closest letter it has (S for Ş in
+// Windows-1252), and '?' only where it has none.
+Converted ConvertSingleByte(UINT code_page, const std::wstring& wide,
+                            char* bytes) {
+  const int size = static_cast<int>(wide.size());
+  BOOL used_default = FALSE;
+  if (WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), size,
+                          bytes, size, "?", &used_default) != size) {
+    return Converted::kFailed;
   }
-  const int n =
-      MultiByteToWideChar(code_page, 0, bytes, static_cast<int>(wide.size()),
-                          back, static_cast<int>(wide.size()));
-  return n == static_cast<int>(wide.size()) &&
-         wide == std::wstring_view(back, wide.size());
+  if (!used_default) return Converted::kWhole;
+  if (WideCharToMultiByte(code_page, 0, wide.data(), size, bytes, size, "?",
+                          nullptr) != size) {
+    return Converted::kFailed;
+  }
+  return Converted::kBestFit;
 }
 
-// The one byte for a BMP character, with best fit, or '?' when the code
-// page has none or needs more than one byte for it (double-byte and UTF-8
-// code pages). Sets `*exact` to false unless the byte reads back as `c`.
+// The one byte for a BMP character, exact or the code page's best fit, or
+// '?' when the code page has none or needs more than one byte for it
+// (double-byte and UTF-8 code pages). Sets `*exact` to false unless the
+// byte is the character's own.
 char OneByte(UINT code_page, wchar_t c, bool* exact) {
   char buf[8];
-  BOOL used_default = FALSE;
-  const bool utf8 = code_page == CP_UTF8;
-  // UTF-8 accepts no default character.
-  const int n =
-      WideCharToMultiByte(code_page, 0, &c, 1, buf, sizeof buf,
-                          utf8 ? nullptr : "?", utf8 ? nullptr : &used_default);
-  if (n != 1 || used_default) {
+  if (code_page == CP_UTF8) {
+    // UTF-8 takes neither flags nor a default character, and writes no
+    // character but ASCII in one byte.
     *exact = false;
     return '?';
   }
-  if (*exact) *exact = ReadsBackAs(code_page, buf, std::wstring_view(&c, 1));
-  return buf[0];
+  for (DWORD flags : {DWORD{WC_NO_BEST_FIT_CHARS}, DWORD{0}}) {
+    BOOL used_default = FALSE;
+    const int n = WideCharToMultiByte(code_page, flags, &c, 1, buf, sizeof buf,
+                                      "?", &used_default);
+    if (n == 1 && !used_default) return buf[0];
+    *exact = false;
+  }
+  return '?';
 }
 
 }  // namespace
@@ -89,16 +98,9 @@ bool AppendAnsi(std::u32string_view text, std::string* out) {
   const UINT code_page = AnsiCodePage();
   char* const bytes = &(*out)[start + ascii];
   if (IsSingleByte(code_page)) {
-    // Without WC_NO_BEST_FIT_CHARS the code page's own best fit gives the
-    // closest letter it has (S for Ş in Windows-1252), and the default '?'
-    // stands only where it has none. Whether a best fit was taken is told
-    // by the bytes read back, not by the default character's flag.
-    BOOL used_default = FALSE;
-    const int n = WideCharToMultiByte(
-        code_page, 0, wide.data(), static_cast<int>(wide.size()), bytes,
-        static_cast<int>(wide.size()), "?", &used_default);
-    if (n == static_cast<int>(wide.size())) {
-      return exact && !used_default && ReadsBackAs(code_page, bytes, wide);
+    const Converted converted = ConvertSingleByte(code_page, wide, bytes);
+    if (converted != Converted::kFailed) {
+      return exact && converted == Converted::kWhole;
     }
   }
   for (size_t i = 0; i < wide.size(); ++i) {

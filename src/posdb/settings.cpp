@@ -212,9 +212,12 @@ PosSettings ReadPosSettings(const std::string& native_path) {
       break;
     case SmallFileProblem::kNone:
     case SmallFileProblem::kUnreadable:
-      // The system's own words ("Permission denied"), without the number.
-      settings.detail =
-          read.description().empty() ? read.message() : read.description();
+      // The system's own words ("Permission denied"), without the number,
+      // shown as the system's.
+      settings.detail = FillText(
+          kSystemSays,
+          {{"metin",
+            read.description().empty() ? read.message() : read.description()}});
       break;
   }
   settings.problem = SettingsProblem::kUnreadable;

@@ -110,6 +110,8 @@ inline constexpr char kInexactNameLine[] = "{ad} (barkod \"{barkod}\")";
 // program itself finds it, on the line after the headline. The driver's and
 // the system's own words follow "Sürücü:" (kDriverSays) as they come.
 inline constexpr char kDriverSays[] = "Sürücü: {metin}";
+// The system's own words, where a file could not be written or read.
+inline constexpr char kSystemSays[] = "Sistem: {metin}";
 inline constexpr char kDriverGaveNoReason[] =
     "ODBC çağrısı başarısız oldu; sürücü bir neden bildirmedi";
 inline constexpr char kOdbcEnvironmentFailed[] = "ODBC ortamı ayrılamadı";

@@ -831,7 +831,8 @@ class ExportTest(unittest.TestCase):
             ("a link to /dev/zero", dev_zero, None,
              "okunamadı (düz bir dosya değil)"),
             ("too large", raw(big), None, "okunamadı (2 MB'tan büyük)"),
-            ("unreadable", unreadable, 65534, "okunamadı (Permission denied)"),
+            ("unreadable", unreadable, 65534,
+             "okunamadı (Sistem: Permission denied)"),
             ("binary", raw(bytes(range(256)) * 4), None, "XML değil"),
             ("empty", raw(b""), None, "XML değil"),
             ("no declaration",
@@ -1224,7 +1225,7 @@ class ExportTest(unittest.TestCase):
                 # The PLU list that was written misses rows: they follow.
                 self.assertEqual(result.stderr.splitlines(), [
                     WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "
-                    "Permission denied (errno 13)",
+                    "Sistem: Permission denied (errno 13)",
                     WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
                     MAIN_WARNINGS[1:].split("\n"), result)
                 self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)
