@@ -86,7 +86,7 @@ def program_sources():
 # Sources whose own Status texts no box shows, and why.
 STATUS_TEXTS_NEVER_SHOWN = {
     # The list-box routines of ayarmodul, which the program does not link.
-    os.path.join("src", "platform", "listbox_win32.cpp"),
+    os.path.join("src", "platform", "desktop", "listbox_win32.cpp"),
     # The settings' reader tells each problem of ReadSmallFile in its own
     # words (SmallFileProblem); only the system's words pass through.
     os.path.join("src", "platform", "small_file.cpp"),

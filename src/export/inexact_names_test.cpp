@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "posdb/test_rows.h"
+#include "testing/test_rows.h"
 
 namespace terazi {
 namespace {

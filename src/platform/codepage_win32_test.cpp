@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "import_patch.h"
 #include "platform/codepage.h"
 #include "platform/codepage_1254.h"
 #include "platform/unicode.h"
+#include "testing/import_patch.h"
 
 namespace terazi {
 namespace {
