@@ -92,9 +92,10 @@ STATUS_TEXTS_NEVER_SHOWN = {
     os.path.join("src", "platform", "small_file.cpp"),
     os.path.join("src", "platform", "small_file_posix.cpp"),
     os.path.join("src", "platform", "small_file_win32.cpp"),
-    # FileReplacement's answers to being used out of order: a fault of the
-    # program itself, which its tests hold never happens.
-    os.path.join("src", "platform", "file.cpp"),
+    # The output folder's answers for a file used out of order (never
+    # opened, prepared or replaced twice): a fault of the program itself,
+    # which its tests hold never happens.
+    os.path.join("src", "platform", "output_folder.cpp"),
 }
 
 
