@@ -81,12 +81,12 @@ bool ExpectedPlu(const TextValue& barcode, std::u32string* plu) {
   return true;
 }
 
-// The first `width` characters of the name, control characters as spaces,
-// as the code page gives them back.
+// The first `width` characters of the name, control characters (C0, DEL,
+// C1) as spaces, as the code page gives them back.
 std::u32string NamePart(const TextValue& name, size_t width) {
   std::u32string s = name.null ? U"" : name.text.substr(0, width);
   for (char32_t& c : s) {
-    if (c < 0x20 || c == 0x7F) c = U' ';
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = U' ';
   }
   std::string bytes;
   AppendAnsi(s, &bytes);

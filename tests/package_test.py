@@ -30,7 +30,7 @@ ZIP = None
 EXES = {"32-bit/terazi-aktar.exe": 0x014C,   # IMAGE_FILE_MACHINE_I386
         "64-bit/terazi-aktar.exe": 0x8664}   # IMAGE_FILE_MACHINE_AMD64
 GUIDE = "KULLANIM.txt"
-PAGE_LINES = 66
+PAGE_LINES = 2 * 66  # two pages
 PAGE_COLUMNS = 78
 
 
@@ -81,6 +81,49 @@ def program_sources():
         with open(path, encoding="utf-8") as f:
             sources[relative] = f.read()
     return sources
+
+
+# Sources whose own Status texts no box shows, and why.
+STATUS_TEXTS_NEVER_SHOWN = {
+    # The list-box routines of ayarmodul, which the program does not link.
+    os.path.join("src", "platform", "desktop", "listbox_win32.cpp"),
+    # The settings' reader tells each problem of ReadSmallFile in its own
+    # words (SmallFileProblem); only the system's words pass through.
+    os.path.join("src", "platform", "small_file.cpp"),
+    os.path.join("src", "platform", "small_file_posix.cpp"),
+    os.path.join("src", "platform", "small_file_win32.cpp"),
+    # The output folder's answers for a file used out of order (never
+    # opened, prepared or replaced twice): a fault of the program itself,
+    # which its tests hold never happens.
+    os.path.join("src", "platform", "output_folder.cpp"),
+}
+
+
+def all_sources():
+    """{path relative to the source: text} of every C++ source, tests
+    included."""
+    sources = {}
+    for path in sorted(glob.glob(os.path.join(SOURCE, "src", "**", "*.*"),
+                                 recursive=True)):
+        if path.endswith((".cpp", ".h")):
+            with open(path, encoding="utf-8") as f:
+                sources[os.path.relpath(path, SOURCE)] = f.read()
+    return sources
+
+
+def fill_text_calls(source):
+    """(text constant, [placeholder names given]) of each FillText call
+    whose text is a constant."""
+    calls = []
+    for m in re.finditer(r"\bFillText\(\s*(k\w+)\s*,", source):
+        depth, i = 1, m.end()
+        while depth and i < len(source):
+            depth += {"(": 1, ")": -1}.get(source[i], 0)
+            i += 1
+        arguments = source[m.end():i]
+        calls.append((m.group(1),
+                      re.findall(r'\{\s*"([^"]*)"\s*,', arguments)))
+    return calls
 
 
 def guide_pattern(text):
@@ -190,12 +233,43 @@ class GuideTextsTest(unittest.TestCase):
         for path, source in sorted(self.sources.items()):
             code = re.sub(r"'(?:[^'\\\n]|\\.)+'", "", source)
             code = re.sub(r"//[^\n]*", "", code)
+            # The names of FillText's placeholders are the list's own words.
+            code = re.sub(r'\{\s*"[^"\n]*"\s*,', "{", code)
             for m in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', code):
                 literal = m.group(1)
                 if re.match(r"[A-Z]:\\\\", literal):
                     continue
                 self.assertTrue(literal.isascii(),
                                 f"{path}: {literal!r} belongs in {TEXTS}")
+
+    def test_every_fill_names_the_placeholders_of_its_text(self):
+        # FillText puts values by name: each call gives exactly the names of
+        # its text's placeholders, so that no placeholder shows as it
+        # stands and no value is lost.
+        calls = 0
+        for path, source in sorted(all_sources().items()):
+            for text_name, names in fill_text_calls(source):
+                if text_name not in self.texts:
+                    continue
+                calls += 1
+                wanted = sorted(set(re.findall(r"\{([^}]*)\}",
+                                               self.texts[text_name])))
+                self.assertEqual(sorted(names), wanted,
+                                 f"{path}: FillText({text_name}, ...)")
+        self.assertGreaterEqual(calls, 15)
+
+    def test_no_status_text_outside_the_list(self):
+        # A reason the program writes itself reaches the user's box after
+        # the headline, so it comes from the list, in Turkish; the system's
+        # and the driver's own words come from them.
+        for path, source in sorted(self.sources.items()):
+            if path in STATUS_TEXTS_NEVER_SHOWN:
+                continue
+            code = re.sub(r"//[^\n]*", "", source)
+            for m in re.finditer(r"Status::Error\(\s*(\"|std::string\(\")",
+                                 code):
+                line = code[:m.start()].count("\n") + 1
+                self.fail(f"{path}:{line}: a Status text belongs in {TEXTS}")
 
     def test_placeholders_are_shown_as_the_guide_quotes_them(self):
         pattern = guide_pattern("PLU {plu}: {fiyatlar}")

@@ -159,7 +159,12 @@ DECIMAL_LEFT_OUT = "\n".join([
     "1 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla var. "
     "Terazi bir PLU kodu için bunlardan yalnız birini tutar; etikete yanlış "
     "fiyat çıkabilir:",
-    "PLU 1234: İskender Şiş Köfte Ğüçö 45,00 / 60,00"])
+    "PLU 1234: İskender Şiş Köfte Ğüçö 45,00 / 60,00",
+    # Then the name with letters Windows-1254 lacks.
+    "",
+    "1 ürünün adında 1254 kod sayfasında olmayan harfler var; bu harfler "
+    "terazi dosyalarına en yakın harfle ya da \"?\" olarak yazıldı:",
+    "Pizza 🍕 ə (barkod \"4321\")"])
 DECIMAL3_LEFT_OUT = "\n".join([
     "", "", "1 ürün terazi dosyalarına yazılamadı:",
     "İade Limon (barkod \"0002\"): fiyat eksi (yalnız TERAZI.txt dosyasında "

@@ -17,7 +17,8 @@ int RunProgram(int argument_count, const char* usage) {
   try {
     return RunExport();
   } catch (const std::exception& e) {
-    ShowMessage(kAppTitle, FillText(kUnexpectedErrorWithText, {e.what()}),
+    ShowMessage(kAppTitle,
+                FillText(kUnexpectedErrorWithText, {{"metin", e.what()}}),
                 MessageIcon::kError);
   } catch (...) {
     ShowMessage(kAppTitle, kUnexpectedErrorMessage, MessageIcon::kError);

@@ -59,7 +59,8 @@ void LeftOutRows::Add(const ProductRow& row, LineFault scale, LineFault list) {
 
 std::string LeftOutRows::Report() const {
   if (count_ == 0) return "";
-  std::string text = FillText(kLeftOutHeading, {std::to_string(count_)});
+  std::string text =
+      FillText(kLeftOutHeading, {{"sayı", std::to_string(count_)}});
   for (const Entry& e : listed_) {
     // When both files miss the row the scale's reason is told: its price
     // field is the narrower one.
@@ -72,11 +73,14 @@ std::string LeftOutRows::Report() const {
     } else {
       reason = std::string(ListFaultText(e.list)) + " " + kOnlyListFileMisses;
     }
-    text += "\n" + FillText(kLeftOutLine, {e.name, e.barcode, reason});
+    text += "\n" + FillText(kLeftOutLine, {{"ad", e.name},
+                                           {"barkod", e.barcode},
+                                           {"neden", reason}});
   }
   if (count_ > listed_.size()) {
-    text += "\n" +
-            FillText(kLeftOutMore, {std::to_string(count_ - listed_.size())});
+    text +=
+        "\n" + FillText(kLeftOutMore,
+                        {{"sayı", std::to_string(count_ - listed_.size())}});
   }
   return text;
 }

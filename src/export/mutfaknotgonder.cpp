@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "export/inexact_names.h"
 #include "export/left_out.h"
 #include "export/row_walk.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/status.h"
 #include "platform/ui.h"
@@ -79,6 +81,7 @@ struct WalkOutcome {
   bool one_written = false;
   LeftOutRows left_out;
   PluClashes clashes;
+  InexactNames inexact_names;
 };
 
 // The walk: runs the product query, writes both files from its rows and puts
@@ -93,8 +96,8 @@ WalkOutcome WriteFiles(const OdbcConnection& connection) {
     outcome.busy = OpenExportFiles(&files);
     if (!outcome.busy) {
       QueryRows rows(&query);
-      outcome.query =
-          WalkRows(&rows, &files, &outcome.left_out, &outcome.clashes);
+      outcome.query = WalkRows(&rows, &files, &outcome.left_out,
+                               &outcome.clashes, &outcome.inexact_names);
     }
   }
   query.Close();
@@ -119,10 +122,12 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
   // What a file that was put in place may lack all the same, or put on a
   // label wrong: the server's data, when the settings file was there but
   // could not be read; the rows left out; the PLU codes that reach the scale
-  // with more than one price or name.
+  // with more than one price or name; the names whose letters the code page
+  // lacks.
   std::string warnings = settings.warning;
   for (const std::string& section :
-       {outcome.left_out.Report(), outcome.clashes.Report()}) {
+       {outcome.left_out.Report(), outcome.clashes.Report(),
+        outcome.inexact_names.Report(AnsiCodePage())}) {
     if (section.empty()) continue;
     if (!warnings.empty()) warnings += "\n\n";
     warnings += section;

@@ -10,6 +10,12 @@ namespace {
 
 const char kLineEnd[] = "\r\n";
 
+// Why a file failed: the system's own words shown as theirs.
+std::string Reason(const Status& status) {
+  if (status.code() == 0) return status.message();
+  return FillText(kSystemSays, {{"metin", status.message()}});
+}
+
 }  // namespace
 
 Output::Output(const char* path, OutputFolder* folder)
@@ -42,14 +48,16 @@ std::string FinishOutputs(ExportFiles* files) {
     if (!errors.empty()) errors += "\n";
     const FileOutcome& outcome = output->outcome;
     if (outcome.status.ok()) {
-      errors += FillText(kWrittenMessage, {output->windows_path});
+      errors += FillText(kWrittenMessage, {{"dosya", output->windows_path}});
     } else if (outcome.state == FileState::kNewFileLeft) {
       errors += FillText(kNewFileLeftMessage,
-                         {output->windows_path, outcome.status.message(),
-                          TemporaryPathFor(output->windows_path)});
+                         {{"dosya", output->windows_path},
+                          {"neden", Reason(outcome.status)},
+                          {"yeni", TemporaryPathFor(output->windows_path)}});
     } else {
-      errors += FillText(kWriteFailedMessage,
-                         {output->windows_path, outcome.status.message()});
+      errors += FillText(
+          kWriteFailedMessage,
+          {{"dosya", output->windows_path}, {"neden", Reason(outcome.status)}});
     }
   }
   return errors;

@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/win32_error.h"
 #include "testing/import_patch.h"
+#include "texts/texts.h"
 #include "wide_text.h"
 
 namespace terazi {
@@ -196,7 +197,10 @@ class OutputFilesWin32Test : public ::testing::Test {
   std::string plu_;
 };
 
-std::string Reason(DWORD err) { return Win32Status("", err).message(); }
+// The system's own words, as the message shows them.
+std::string Reason(DWORD err) {
+  return FillText(kSystemSays, {{"metin", Win32Status("", err).message()}});
+}
 
 TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
   const Outcome ok{0, Effect::kNone};

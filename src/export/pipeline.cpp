@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "texts/texts.h"
+
 namespace terazi {
 
 Pipeline::Pipeline(size_t slots) : slots_(std::max<size_t>(slots, 2)) {}
@@ -52,7 +54,7 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
         s = consume(slot);
       } catch (...) {
         thrown = std::current_exception();
-        return fail(Status::Error("exception"));
+        return fail(Status::Error(kUnexpectedErrorMessage));
       }
       if (!s.ok()) return fail(s);
       std::lock_guard<std::mutex> lock(mutex);
@@ -81,7 +83,7 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
     try {
       s = produce(slot, &last);
     } catch (...) {
-      fail(Status::Error("exception"));
+      fail(Status::Error(kUnexpectedErrorMessage));
       thread.join();
       throw;
     }

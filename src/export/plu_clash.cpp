@@ -80,7 +80,8 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
 
 std::string PluClashes::Report() const {
   if (clashing_ == 0) return "";
-  std::string text = FillText(kClashHeading, {std::to_string(clashing_)});
+  std::string text =
+      FillText(kClashHeading, {{"sayı", std::to_string(clashing_)}});
   size_t listed = 0;
   for (const Entry& entry : entries_) {
     if (entry.variants < 2) continue;
@@ -94,10 +95,12 @@ std::string PluClashes::Report() const {
       prices += PriceForMessage(v.hundredths);
     }
     if (entry.more) prices = prices + " " + kClashMorePrices;
-    text += "\n" + FillText(kClashLine, {std::to_string(entry.plu), prices});
+    text += "\n" + FillText(kClashLine, {{"plu", std::to_string(entry.plu)},
+                                         {"fiyatlar", prices}});
   }
   if (clashing_ > kListed) {
-    text += "\n" + FillText(kClashMore, {std::to_string(clashing_ - kListed)});
+    text += "\n" + FillText(kClashMore,
+                            {{"sayı", std::to_string(clashing_ - kListed)}});
   }
   return text;
 }

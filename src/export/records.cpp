@@ -51,22 +51,38 @@ bool PluCode(const TextValue& barcode, char plu[kPluWidth]) {
   return true;
 }
 
+// Whether a character would shift the PLU list's tab-separated fields or
+// split a record across lines, or is no letter at all: the C0 controls, DEL
+// and the C1 controls (which Windows writes as the code page's undefined
+// bytes).
+constexpr bool IsControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
 // Appends the first `width` characters of the name (none for a null name),
-// filled with spaces to `width` when `fill` is set. A control character
-// would shift the PLU list's tab-separated fields or split a record across
-// lines, so each one is written as a space; the code page keeps ASCII as it
-// is and gives no other character a byte below 0x80 but '?', so they are
-// found among the bytes.
-void AppendName(const TextValue& name, size_t width, bool fill,
+// filled with spaces to `width` when `fill` is set, each control character
+// as a space. Returns false when the code page could not write a character
+// of them exactly (a best fit or '?'). The code page gives a byte below 0x20
+// or DEL only for those controls themselves, whatever its best fit, and the
+// bytes are looked at once more so that no such byte ever reaches a field.
+bool AppendName(const TextValue& name, size_t width, bool fill,
                 std::string* out) {
   const size_t n = name.null ? 0 : std::min(name.text.size(), width);
+  std::u32string_view text = std::u32string_view(name.text).substr(0, n);
+  std::u32string cleaned;
+  if (std::any_of(text.begin(), text.end(), IsControl)) {
+    cleaned.assign(text);
+    std::replace_if(cleaned.begin(), cleaned.end(), IsControl, U' ');
+    text = cleaned;
+  }
   const size_t start = out->size();
-  AppendAnsi(std::u32string_view(name.text).substr(0, n), out);
+  const bool exact = AppendAnsi(text, out);
   for (size_t k = start; k < out->size(); ++k) {
     char& c = (*out)[k];
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
   if (fill) out->append(width - n, ' ');
+  return exact;
 }
 
 // The price in hundredths as digits, "-" first when negative; the fault
@@ -124,15 +140,19 @@ LineFault ReadRowValues(const ProductRow& row, RowValues* values) {
 
 // Every check comes before the first character is appended, so a failed
 // line leaves `out` as it was.
+// `*name_exact` is set to false when the name's letters were not all
+// written exactly, and left alone otherwise.
 LineFault AppendScaleLine(const ProductRow& row, const RowValues& values,
-                          std::string* out) {
+                          std::string* out, bool* name_exact) {
   const LineFault fault = ScalePriceFault(values.hundredths);
   if (fault != LineFault::kNone) return fault;
   const std::string_view plu_code(values.plu, kPluWidth);
   out->append(kScaleLinePrefix);
   out->append(plu_code);
   out->append(kScalePluGap);
-  AppendName(row.name, kScaleNameWidth, /*fill=*/true, out);
+  if (!AppendName(row.name, kScaleNameWidth, /*fill=*/true, out)) {
+    *name_exact = false;
+  }
   out->append(plu_code);
   AppendScalePrice(values.hundredths, out);
   out->append(kScaleLineSuffix);
@@ -140,11 +160,13 @@ LineFault AppendScaleLine(const ProductRow& row, const RowValues& values,
 }
 
 LineFault AppendPluListLine(const ProductRow& row, const RowValues& values,
-                            std::string* out) {
+                            std::string* out, bool* name_exact) {
   const LineFault fault = ListPriceFault(values.hundredths);
   if (fault != LineFault::kNone) return fault;
   out->append(kPluListHead);
-  AppendName(row.name, kListNameWidth, /*fill=*/false, out);
+  if (!AppendName(row.name, kListNameWidth, /*fill=*/false, out)) {
+    *name_exact = false;
+  }
   out->append(kPluListBeforePlu);
   out->append(values.plu, kPluWidth);
   out->append(kPluListBeforePrice);
@@ -159,14 +181,16 @@ LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
   RowValues values;
   const LineFault fault = ReadRowValues(row, &values);
   if (fault != LineFault::kNone) return fault;
-  return AppendScaleLine(row, values, out);
+  bool name_exact = true;
+  return AppendScaleLine(row, values, out, &name_exact);
 }
 
 LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
   RowValues values;
   const LineFault fault = ReadRowValues(row, &values);
   if (fault != LineFault::kNone) return fault;
-  return AppendPluListLine(row, values, out);
+  bool name_exact = true;
+  return AppendPluListLine(row, values, out, &name_exact);
 }
 
 LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
@@ -174,8 +198,12 @@ LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
   RowValues values;
   const LineFault fault = ReadRowValues(row, &values);
   if (fault != LineFault::kNone) return LineFaults{fault, fault};
-  return LineFaults{AppendScaleLine(row, values, scale_line),
-                    AppendPluListLine(row, values, plu_list_line)};
+  LineFaults faults;
+  faults.scale_line =
+      AppendScaleLine(row, values, scale_line, &faults.name_exact);
+  faults.plu_list_line =
+      AppendPluListLine(row, values, plu_list_line, &faults.name_exact);
+  return faults;
 }
 
 }  // namespace terazi

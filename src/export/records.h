@@ -102,10 +102,15 @@ LineFault BuildScaleLine(const ProductRow& row, std::string* out);
 // characters: -999,999.99 to 9,999,999.99.
 LineFault BuildPluListLine(const ProductRow& row, std::string* out);
 
-// The faults of a row's two lines, kNone where a line was built.
+// The faults of a row's two lines, kNone where a line was built, and
+// whether the name went into the lines built with every letter as the
+// database holds it: false when the code page wrote a closest letter or a
+// '?' for one (a name cut to its field's width loses no letters; a control
+// character written as a space is no letter).
 struct LineFaults {
-  LineFault scale_line;
-  LineFault plu_list_line;
+  LineFault scale_line = LineFault::kNone;
+  LineFault plu_list_line = LineFault::kNone;
+  bool name_exact = true;
 };
 
 // Both builders at once, for the row walk: the same lines and faults, with

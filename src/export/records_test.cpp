@@ -161,6 +161,9 @@ TEST(RecordsTest, Fields) {
        "Su Şişe", "100"},
       {"0023", "Su\r\nŞişe\x7F", "1", "23  ", "Su  Şişe             ",
        "00000100", "Su  Şişe ", "100"},
+      // C1 controls too (NEL, and one Windows keeps as an undefined byte).
+      {"0028", "Su\u0085Şişe\u0081", "1", "28  ", "Su Şişe              ",
+       "00000100", "Su Şişe ", "100"},
       {"0024", "Yirmi bir karakterlik\nad", "1", "24  ",
        "Yirmi bir karakterlik", "00000100", "Yirmi bir karakterlik ad", "100"},
       {"0025", "Yirmi bir karakterlik ad\n", "1", "25  ",
@@ -222,6 +225,40 @@ TEST(RecordsTest, PricesAtTheEdgesOfTheirFields) {
               c.list_price[0] == '('
                   ? c.list_price
                   : ExpectedPluListLine("Et", "5   ", c.list_price))
+        << Describe(row);
+  }
+}
+
+// Whether the name went into the lines built with every letter as the
+// database holds it: only the letters a line holds count, a name cut to its
+// field loses none, and a control written as a space is no letter.
+TEST(RecordsTest, NameExactness) {
+  struct Case {
+    const char* barcode;
+    const char* name;
+    const char* price;
+    bool exact;
+  } cases[] = {
+      {"0001", "Çiğ Köfte", "1", true},
+      {"0002", "Pizza 🍕", "1", false},
+      {"0003", "餃子", "1", false},
+      {"0004", "Ωmega", "1", false},
+      {"0005", nullptr, "1", true},
+      {"0006", "", "1", true},
+      {"0007", "Su\tŞişe\u0085", "1", true},
+      // 25 letters reach the PLU list, 21 the scale line.
+      {"0008", "Yirmi bir karakterlik 🍕", "1", false},
+      {"0009", "Yirmi beş karakterlik ad 🍕", "1", true},
+      // Only the PLU list's line is built, and it holds the name.
+      {"0010", "Pizza 🍕", "-1", false},
+      // No line is built: the name is in no file.
+      {"12A4", "Pizza 🍕", "1", true},
+      {"0011", "Pizza 🍕", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    const ProductRow row = ProductRowOf(c.barcode, c.name, c.price);
+    std::string scale, list;
+    EXPECT_EQ(BuildLines(row, &scale, &list).name_exact, c.exact)
         << Describe(row);
   }
 }

@@ -65,7 +65,8 @@ void FetchAhead(const ProductRow& row) {
 }
 
 void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
-              LeftOutRows* left_out, PluClashes* clashes) {
+              LeftOutRows* left_out, PluClashes* clashes,
+              InexactNames* inexact) {
   if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
   lines->scale_file.clear();
   lines->plu_list.clear();
@@ -77,6 +78,7 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
   } else {
     clashes->Add(row, lines->scale_file, lines->plu_list);
   }
+  if (!faults.name_exact) inexact->Add(row);
   AppendLine(&lines->scale_file, &files->scale_file());
   AppendLine(&lines->plu_list, &files->plu_list());
 }
@@ -84,7 +86,7 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
 }  // namespace
 
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
-                PluClashes* clashes) {
+                PluClashes* clashes, InexactNames* inexact) {
   std::vector<RowBatch> batches(kBatches);
   Lines lines;
   return Pipeline(kBatches).Run(
@@ -97,7 +99,7 @@ Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
           if (i + kRowsAhead < batch.count) {
             FetchAhead(batch.rows[i + kRowsAhead]);
           }
-          WriteRow(batch.rows[i], files, &lines, left_out, clashes);
+          WriteRow(batch.rows[i], files, &lines, left_out, clashes, inexact);
         }
         return Status();
       });

@@ -3,6 +3,7 @@
 #ifndef TERAZI_EXPORT_ROW_WALK_H_
 #define TERAZI_EXPORT_ROW_WALK_H_
 
+#include "export/inexact_names.h"
 #include "export/left_out.h"
 #include "export/output_files.h"
 #include "export/plu_clash.h"
@@ -24,13 +25,13 @@ class RowSource {
 // 4 characters long to each file still being written; other rows have no
 // lines. A line that cannot be built leaves an empty line in its place, and
 // its row is noted in `left_out`; a row with both lines is noted in
-// `clashes`. The rows are read on this thread (the
-// connection's), the lines built and written on a second one, so that the
-// two overlap; a failed read ends both and is returned. A file's failure is
-// kept by its writer and ends only that file's writing. FinishOutputs
-// (output_files.h) then puts the files in place.
+// `clashes`; a row whose name went into a line inexactly, in `inexact`. The
+// rows are read on this thread (the connection's), the lines built and
+// written on a second one, so that the two overlap; a failed read ends both
+// and is returned. A file's failure is kept by its writer and ends only that
+// file's writing. FinishOutputs (output_files.h) then puts the files in place.
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
-                PluClashes* clashes);
+                PluClashes* clashes, InexactNames* inexact);
 
 }  // namespace terazi
 

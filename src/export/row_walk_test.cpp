@@ -70,7 +70,8 @@ class RowWalkTest : public ::testing::Test {
 
 // Each file gets its own line of every row with a 4-character barcode, in the
 // rows' order; a line that cannot be built is an empty line in its file
-// alone, and its row is listed once.
+// alone, and its row is listed once. A name written with a letter the code
+// page lacks is noted when a line holds it.
 TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   const std::vector<ProductRow> rows = {
       ProductRowOf("0001", "Çay", "12.50"),
@@ -82,13 +83,18 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
       ProductRowOf("0003", "Fiyatsız", nullptr),
       ProductRowOf("12345", "Beş karakter", "1"),
       ProductRowOf("0040", "Su", "0.125"),
+      ProductRowOf("0050", "Pizza \U0001F355", "5"),
+      // In the PLU list only, whose price field is the wider.
+      ProductRowOf("0051", "Şiş 串", "1000000"),
+      ProductRowOf("12B4", "Yazılmayan 串", "1"),  // in neither file
   };
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
   ASSERT_FALSE(OpenExportFiles(&files));
   ListedRows source(rows);
   LeftOutRows left_out;
   PluClashes clashes;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
+  InexactNames inexact;
+  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
   (void)FinishOutputs(&files);
   EXPECT_TRUE(files.scale_file().outcome.status.ok())
       << files.scale_file().outcome.status.message();
@@ -99,7 +105,8 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   EXPECT_EQ(dir_.Read("TERAZI.txt"), expected.scale_file);
   EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), expected.plu_list);
   EXPECT_NE(expected.scale_file, expected.plu_list);
-  EXPECT_EQ(left_out.count(), 3u);
+  EXPECT_EQ(left_out.count(), 5u);
+  EXPECT_EQ(inexact.count(), 2u);
   EXPECT_EQ(dir_.EntryCount(), 2);
 }
 
@@ -116,7 +123,8 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   ListedRows source(rows);
   LeftOutRows left_out;
   PluClashes clashes;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
+  InexactNames inexact;
+  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
   (void)FinishOutputs(&files);
 
   const Expected expected = ExpectedFiles(rows);
@@ -137,7 +145,8 @@ TEST_F(RowWalkTest, AFailedReadLeavesTheFiles) {
     ListedRows source(rows, Status::Error("fetch failed"));
     LeftOutRows left_out;
     PluClashes clashes;
-    const Status s = WalkRows(&source, &files, &left_out, &clashes);
+    InexactNames inexact;
+    const Status s = WalkRows(&source, &files, &left_out, &clashes, &inexact);
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.message(), "fetch failed");
   }
@@ -157,7 +166,8 @@ TEST_F(RowWalkTest, OneFileFailingLeavesTheOtherWritten) {
   ListedRows source(rows);
   LeftOutRows left_out;
   PluClashes clashes;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
+  InexactNames inexact;
+  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
   (void)FinishOutputs(&files);
   EXPECT_TRUE(files.scale_file().outcome.status.ok())
       << files.scale_file().outcome.status.message();

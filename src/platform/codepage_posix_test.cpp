@@ -16,7 +16,7 @@ TEST(CodePagePosixTest, EveryDefinedByteComesBackAsItself) {
     ASSERT_EQ(decoded.size(), 1u);
     if (decoded[0] == 0xFFFD) continue;  // left undefined by the code page
     std::string out;
-    AppendAnsi(decoded, &out);
+    EXPECT_TRUE(AppendAnsi(decoded, &out)) << "byte " << b;
     EXPECT_EQ(out, byte) << "byte " << b << ", code point " << decoded[0];
   }
 }
@@ -55,7 +55,9 @@ TEST(CodePagePosixTest, AsciiRunsAndOtherCharactersInAnyOrder) {
   } cases[] = {
       {U"", ""},
       {std::u32string(1, U'\0') + U"a", std::string("\0a", 2)},
-      {U"\x7F\x80\x81", "\x7F??"},  // C1 controls are not in the code page
+      // U+0080 is not in the code page; Windows keeps U+0081 as the
+      // undefined byte of its number.
+      {U"\x7F\x80\x81", "\x7F?\x81"},
       {U"ş", "\xFE"},
       {U"Şiş Kebap", "\xDEi\xFE Kebap"},
       {U"ab\u0131\u0130cd\u20AC",
@@ -72,7 +74,7 @@ TEST(CodePagePosixTest, AsciiRunsAndOtherCharactersInAnyOrder) {
   };
   for (const Case& c : cases) {
     std::string out = "keep";
-    AppendAnsi(c.text, &out);
+    (void)AppendAnsi(c.text, &out);
     EXPECT_EQ(out, "keep" + c.ansi) << "expected bytes: " << c.ansi;
   }
 }

@@ -1,11 +1,9 @@
 #include <windows.h>
 
 #include <array>
-#include <atomic>
 #include <mutex>
 #include <string>
 
-#include "codepage_calls.h"
 #include "platform/codepage.h"
 
 namespace terazi {
@@ -15,23 +13,6 @@ namespace {
 // older systems fail the call with ERROR_INVALID_FLAGS.
 constexpr LCTYPE kLegacyAnsiCodePage = 0x00000666;  // LOCALE_IUSEUTF8LEGACYACP
 
-const CodePageCalls kSystemCalls = {&GetACP, &GetLocaleInfoEx};
-std::atomic<const CodePageCalls*> g_calls{&kSystemCalls};
-std::atomic<UINT> g_code_page{0};  // 0 until chosen
-
-UINT ChooseFromSystem(const CodePageCalls& calls) {
-  const UINT system = calls.get_acp();
-  DWORD legacy = 0;
-  if (system == CP_UTF8 &&
-      calls.get_locale_info_ex(LOCALE_NAME_USER_DEFAULT,
-                               kLegacyAnsiCodePage | LOCALE_RETURN_NUMBER,
-                               reinterpret_cast<LPWSTR>(&legacy),
-                               sizeof legacy / sizeof(WCHAR)) == 0) {
-    legacy = 0;
-  }
-  return ChooseFileCodePage(system, legacy);
-}
-
 // True when every character of the code page is one byte, so that a whole
 // text can go through one WideCharToMultiByte call, unit for byte.
 bool IsSingleByte(UINT code_page) {
@@ -40,49 +21,92 @@ bool IsSingleByte(UINT code_page) {
          info.MaxCharSize == 1;
 }
 
-// The one byte for a BMP character, or '?' when the code page has none or
-// needs more than one byte for it (double-byte and UTF-8 code pages).
-char OneByte(UINT code_page, wchar_t c) {
-  char buf[8];
+// How a whole text went through a single-byte code page.
+enum class Converted { kFailed, kWhole, kBestFit };
+
+// Converts `wide` into `bytes`, one byte per unit. The code page's exact
+// bytes are asked for first (WC_NO_BEST_FIT_CHARS makes every other
+// character the default '?' and says so), which is the one pass a name the
+// code page writes whole costs; only then is the text converted again with
+// the code page's own best fit, the closest letter it has (S for Ş in
+// Windows-1252), and '?' only where it has none.
+Converted ConvertSingleByte(UINT code_page, const std::wstring& wide,
+                            char* bytes) {
+  const int size = static_cast<int>(wide.size());
   BOOL used_default = FALSE;
-  const bool utf8 = code_page == CP_UTF8;
-  // UTF-8 accepts neither flags nor a default character.
-  const int n = WideCharToMultiByte(
-      code_page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, &c, 1, buf, sizeof buf,
-      utf8 ? nullptr : "?", utf8 ? nullptr : &used_default);
-  if (n != 1 || used_default) return '?';
-  return buf[0];
+  if (WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), size,
+                          bytes, size, "?", &used_default) != size) {
+    return Converted::kFailed;
+  }
+  if (!used_default) return Converted::kWhole;
+  if (WideCharToMultiByte(code_page, 0, wide.data(), size, bytes, size, "?",
+                          nullptr) != size) {
+    return Converted::kFailed;
+  }
+  return Converted::kBestFit;
+}
+
+// The one byte for a BMP character, exact or the code page's best fit, or
+// '?' when the code page has none or needs more than one byte for it
+// (double-byte and UTF-8 code pages). Sets `*exact` to false unless the
+// byte is the character's own.
+char OneByte(UINT code_page, wchar_t c, bool* exact) {
+  char buf[8];
+  if (code_page == CP_UTF8) {
+    // UTF-8 takes neither flags nor a default character, and writes no
+    // character but ASCII in one byte.
+    *exact = false;
+    return '?';
+  }
+  for (DWORD flags : {DWORD{WC_NO_BEST_FIT_CHARS}, DWORD{0}}) {
+    BOOL used_default = FALSE;
+    const int n = WideCharToMultiByte(code_page, flags, &c, 1, buf, sizeof buf,
+                                      "?", &used_default);
+    if (n == 1 && !used_default) return buf[0];
+    *exact = false;
+  }
+  return '?';
 }
 
 }  // namespace
 
-void AppendAnsi(std::u32string_view text, std::string* out) {
+bool AppendAnsi(std::u32string_view text, std::string* out) {
+  // ASCII is the same bytes in every ANSI code page: most names are written
+  // without asking the system anything.
+  size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+  const size_t start = out->size();
+  out->resize(start + text.size(), '?');
+  for (size_t i = 0; i < ascii; ++i) {
+    (*out)[start + i] = static_cast<char>(text[i]);
+  }
+  if (ascii == text.size()) return true;
   // One UTF-16 unit per code point: characters outside the BMP (a surrogate
   // pair in UTF-16) and lone surrogates become '?' here, so that each stays
   // one byte and fixed-width fields keep their width.
+  text.remove_prefix(ascii);
+  bool exact = true;
   std::wstring wide(text.size(), L'?');
   for (size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
     if (c < 0x10000 && !(c >= 0xD800 && c <= 0xDFFF)) {
       wide[i] = static_cast<wchar_t>(c);
+    } else {
+      exact = false;
     }
   }
   const UINT code_page = AnsiCodePage();
-  const size_t start = out->size();
-  out->resize(start + wide.size(), '?');
-  if (wide.empty()) return;
+  char* const bytes = &(*out)[start + ascii];
   if (IsSingleByte(code_page)) {
-    // Without best fit a missing character becomes the default '?', never a
-    // look-alike such as I for İ.
-    const int n =
-        WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(),
-                            static_cast<int>(wide.size()), &(*out)[start],
-                            static_cast<int>(wide.size()), "?", nullptr);
-    if (n == static_cast<int>(wide.size())) return;
+    const Converted converted = ConvertSingleByte(code_page, wide, bytes);
+    if (converted != Converted::kFailed) {
+      return exact && converted == Converted::kWhole;
+    }
   }
   for (size_t i = 0; i < wide.size(); ++i) {
-    (*out)[start + i] = OneByte(code_page, wide[i]);
+    bytes[i] = OneByte(code_page, wide[i], &exact);
   }
+  return exact;
 }
 
 std::u32string DecodeAnsi(std::string_view bytes) {
@@ -109,19 +133,19 @@ std::u32string DecodeAnsi(std::string_view bytes) {
   return out;
 }
 
-void UseCodePageCalls(const CodePageCalls* calls) {
-  g_calls.store(calls != nullptr ? calls : &kSystemCalls);
-  g_code_page.store(0);
-}
-
-UINT AnsiCodePage() {
-  UINT code_page = g_code_page.load(std::memory_order_relaxed);
-  if (code_page == 0) {
-    // Two threads may both choose; they choose the same.
-    code_page = ChooseFromSystem(*g_calls.load());
-    g_code_page.store(code_page, std::memory_order_relaxed);
+unsigned AnsiCodePage() {
+  // Asked at each call rather than kept: GetACP only reads what the process
+  // was started with, and the locale is asked only on a UTF-8 system.
+  const UINT system = GetACP();
+  DWORD legacy = 0;
+  if (system == CP_UTF8 &&
+      GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT,
+                      kLegacyAnsiCodePage | LOCALE_RETURN_NUMBER,
+                      reinterpret_cast<LPWSTR>(&legacy),
+                      sizeof legacy / sizeof(WCHAR)) == 0) {
+    legacy = 0;
   }
-  return code_page;
+  return ChooseFileCodePage(system, legacy);
 }
 
 }  // namespace terazi

@@ -51,8 +51,9 @@ Status OpenConnection(ConnectionState* state) {
   // The SQLite driver only says "connect failed" when the file is missing
   // (it is told not to create one).
   if (!s.ok() && spec.is_sqlite && !PathExists(spec.sqlite_database)) {
-    return Status::Error(FillText(kDatabaseFileMissing,
-                                  {TextForMessage(spec.sqlite_database, 200)}));
+    return Status::Error(
+        FillText(kDatabaseFileMissing,
+                 {{"yol", TextForMessage(spec.sqlite_database, 200)}}));
   }
   return s;
 }

@@ -10,6 +10,7 @@
 #include "posdb/ascii.h"
 #include "posdb/odbc_string.h"
 #include "posdb/oledb_pairs.h"
+#include "texts/texts.h"
 
 namespace terazi {
 namespace {
@@ -75,7 +76,7 @@ Status PassThrough(const std::vector<OleDbPair>& pairs, OdbcConnectSpec* out) {
   if (!odbc.status().ok()) return odbc.status();
   if (out->is_sqlite) {
     if (out->sqlite_database.empty()) {
-      return Status::Error("the SQLite connection string names no Database");
+      return Status::Error(kSqliteNoDatabase);
     }
     // Without it the SQLite driver reads the whole result into memory
     // before handing out the first row.
@@ -134,12 +135,12 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
                    const SqlServerDriver& driver, OdbcConnectSpec* out) {
   const std::string* provider = FindOleDbValue(pairs, {"provider"});
   if (provider == nullptr || provider->empty()) {
-    return Status::Error("the connection string names no OLE DB provider");
+    return Status::Error(kNoOleDbProvider);
   }
   if (!IsSqlServerProvider(*provider)) {
-    return Status::Error("the OLE DB provider \"" +
-                         TextForMessage(*provider, kShownValueChars) +
-                         "\" is not supported; only SQL Server's are");
+    return Status::Error(
+        FillText(kOleDbProviderNotSupported,
+                 {{"sağlayıcı", TextForMessage(*provider, kShownValueChars)}}));
   }
   const std::string* data_source = FindOleDbValue(
       pairs, {"data source", "server", "address", "addr", "network address"});
@@ -194,7 +195,8 @@ Status TranslateConnectionString(const std::string& oledb,
   std::vector<OleDbPair> pairs;
   std::string why;
   if (!SplitOleDbPairs(oledb, &pairs, &why)) {
-    return Status::Error("the connection string is not well-formed: " + why);
+    return Status::Error(
+        FillText(kConnectionStringMalformed, {{"neden", why}}));
   }
   if (FindOleDbValue(pairs, {"driver", "dsn"}) != nullptr) {
     return PassThrough(pairs, out);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/odbc_driver_choice.h"
+#include "texts/texts.h"
 
 namespace terazi {
 namespace {
@@ -249,8 +250,7 @@ TEST(ConnStrTest, ClosingBraceInABracedValue) {
     EXPECT_EQ(s.ok(), !c.freetds_refuses) << "input: " << input;
     if (!s.ok()) {
       EXPECT_EQ(s.message(),
-                "the value of PWD holds '}' and needs braces, which the "
-                "driver cannot take safely")
+                FillText(kConnectionValueBrace, {{"anahtar", "PWD"}}))
           << "input: " << input;
     }
   }
@@ -351,8 +351,8 @@ TEST(ConnStrTest, UnknownProviderIsShownShortAndClean) {
     OdbcConnectSpec odbc;
     const Status s = TranslateConnectionString(
         "Provider=" + c.provider + ";Data Source=srv", FreeTds(), &odbc);
-    EXPECT_EQ(s.message(), "the OLE DB provider \"" + c.shown +
-                               "\" is not supported; only SQL Server's are")
+    EXPECT_EQ(s.message(),
+              FillText(kOleDbProviderNotSupported, {{"sağlayıcı", c.shown}}))
         << "provider of " << c.provider.size() << " bytes";
   }
 }
@@ -368,8 +368,9 @@ TEST(ConnStrTest, OverlongDriverNameIsRefused) {
   const Status s = TranslateConnectionString(
       "Driver={\x1b[31m" + std::string(1 << 20, 'D') + "};Server=x", FreeTds(),
       &odbc);
-  EXPECT_EQ(s.message(), "the ODBC driver name \" [31m" + std::string(54, 'D') +
-                             "\u2026\" is too long");
+  EXPECT_EQ(s.message(),
+            FillText(kDriverNameTooLong,
+                     {{"ad", " [31m" + std::string(54, 'D') + "\u2026"}}));
   EXPECT_EQ(odbc.connection_string, "");
 }
 

@@ -7,6 +7,7 @@
 #include "platform/message_text.h"
 #include "platform/odbc_connect.h"
 #include "platform/unicode.h"
+#include "texts/texts.h"
 
 namespace terazi {
 namespace {
@@ -58,8 +59,8 @@ Status OdbcStatus(SQLSMALLINT handle_type, SQLHANDLE handle) {
       text += ", native " + std::to_string(native) + ")";
     }
   }
-  if (text.empty()) text = "ODBC call failed without a diagnostic record";
-  return Status::Error(text);
+  if (text.empty()) return Status::Error(kDriverGaveNoReason);
+  return Status::Error(FillText(kDriverSays, {{"metin", text}}));
 }
 
 Status OdbcHandle::Allocate(SQLSMALLINT type, SQLHANDLE parent) {
@@ -68,7 +69,7 @@ Status OdbcHandle::Allocate(SQLSMALLINT type, SQLHANDLE parent) {
   const SQLRETURN rc = SQLAllocHandle(type, parent, &handle);
   if (!OdbcSucceeded(rc)) {
     if (parent == SQL_NULL_HANDLE) {
-      return Status::Error("ODBC environment could not be allocated");
+      return Status::Error(kOdbcEnvironmentFailed);
     }
     const SQLSMALLINT parent_type =
         type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV;
@@ -115,7 +116,7 @@ Status OdbcConnection::Open(const OdbcConnectSpec& spec) {
 
   if (spec.connection_string.size() > 32767) {
     Close();
-    return Status::Error("ODBC connection string too long");
+    return Status::Error(kConnectionStringTooLong);
   }
   rc = DriverConnect(dbc_.get(), spec.connection_string, spec.is_sqlite);
   if (!OdbcSucceeded(rc)) {
@@ -147,7 +148,7 @@ void OdbcConnection::Close() {
 }
 
 Status OdbcConnection::Execute(std::u16string_view sql) {
-  if (!connected_) return Status::Error("ODBC connection is not open");
+  if (!connected_) return Status::Error(kConnectionNotOpen);
   OdbcStatement statement;
   Status s = statement.Allocate(*this);
   if (!s.ok()) return s;

@@ -2,6 +2,7 @@
 
 #include "platform/message_text.h"
 #include "posdb/ascii.h"
+#include "texts/texts.h"
 
 namespace terazi {
 namespace {
@@ -21,13 +22,12 @@ constexpr size_t kMaxDriverNameBytes = 255;
 void OdbcStringBuilder::AddDriver(const std::string& name) {
   if (!status_.ok()) return;
   if (name.find_first_of(std::string("};\0", 3)) != std::string::npos) {
-    status_ = Status::Error("the ODBC driver name holds '}', ';' or a NUL");
+    status_ = Status::Error(kDriverNameBadCharacter);
     return;
   }
   if (name.size() > kMaxDriverNameBytes) {
-    status_ = Status::Error("the ODBC driver name \"" +
-                            TextForMessage(name, kShownValueChars) +
-                            "\" is too long");
+    status_ = Status::Error(FillText(
+        kDriverNameTooLong, {{"ad", TextForMessage(name, kShownValueChars)}}));
     return;
   }
   Append("DRIVER", "{" + name + "}");
@@ -36,20 +36,18 @@ void OdbcStringBuilder::AddDriver(const std::string& name) {
 void OdbcStringBuilder::Add(const std::string& key, const std::string& value) {
   if (!status_.ok()) return;
   if (key.find_first_of("={}") != std::string::npos) {
-    status_ =
-        Status::Error("a key of the connection string holds '=' or a brace");
+    status_ = Status::Error(kConnectionKeyBadCharacter);
     return;
   }
   if (value.find('\0') != std::string::npos) {
-    status_ = Status::Error("the value of " + key + " holds a NUL character");
+    status_ = Status::Error(FillText(kConnectionValueNul, {{"anahtar", key}}));
     return;
   }
   const bool has_semicolon = value.find(';') != std::string::npos;
   if (form_ == ValueForm::kPlain) {
     if (has_semicolon || (!value.empty() && value.front() == '{')) {
-      status_ = Status::Error("the value of " + key +
-                              " holds ';' or starts with '{', which this "
-                              "driver cannot take");
+      status_ = Status::Error(
+          FillText(kConnectionValuePlainOnly, {{"anahtar", key}}));
       return;
     }
     Append(key, value);
@@ -68,9 +66,8 @@ void OdbcStringBuilder::Add(const std::string& key, const std::string& value) {
       }
       Append(key, written + "}");
     } else {
-      status_ = Status::Error("the value of " + key +
-                              " holds '}' and needs braces, which the driver "
-                              "cannot take safely");
+      status_ =
+          Status::Error(FillText(kConnectionValueBrace, {{"anahtar", key}}));
     }
     return;
   }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "texts/texts.h"
+
 namespace terazi {
 namespace {
 
@@ -61,9 +63,7 @@ TEST(OdbcStringBuilderTest, KeepsTheFirstFailure) {
   std::string out;
   const Status s = odbc.Finish(&out);
   EXPECT_FALSE(s.ok());
-  EXPECT_EQ(s.message(),
-            "the value of PWD holds '}' and needs braces, which the driver "
-            "cannot take safely");
+  EXPECT_EQ(s.message(), FillText(kConnectionValueBrace, {{"anahtar", "PWD"}}));
   EXPECT_EQ(odbc.status().message(), s.message());
   EXPECT_TRUE(out.empty());
 }
@@ -81,9 +81,9 @@ TEST(OdbcStringBuilderTest, WritesDriverAndKeysInOrder) {
     std::string name;
     const char* why;
   } refused[] = {
-      {"a}b", "the ODBC driver name holds '}', ';' or a NUL"},
-      {"a;b", "the ODBC driver name holds '}', ';' or a NUL"},
-      {"a\0b"s, "the ODBC driver name holds '}', ';' or a NUL"},
+      {"a}b", kDriverNameBadCharacter},
+      {"a;b", kDriverNameBadCharacter},
+      {"a\0b"s, kDriverNameBadCharacter},
   };
   for (const Refused& c : refused) {
     OdbcStringBuilder bad(ValueForm::kPlain);

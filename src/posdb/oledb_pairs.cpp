@@ -1,6 +1,7 @@
 #include "posdb/oledb_pairs.h"
 
 #include "posdb/ascii.h"
+#include "texts/texts.h"
 
 namespace terazi {
 
@@ -26,13 +27,13 @@ bool SplitOleDbPairs(const std::string& text, std::vector<OleDbPair>* pairs,
       key += text[i++];
     }
     if (i == n || text[i] != '=') {
-      *why = "a part has no '='";
+      *why = kPartWithoutEquals;
       return false;
     }
     ++i;
     key = TrimAsciiSpace(key);
     if (key.empty()) {
-      *why = "a part has no key";
+      *why = kPartWithoutKey;
       return false;
     }
 
@@ -42,7 +43,7 @@ bool SplitOleDbPairs(const std::string& text, std::vector<OleDbPair>* pairs,
       const char quote = text[i++];
       for (;;) {
         if (i == n) {
-          *why = "a quoted value is not closed";
+          *why = kQuoteNotClosed;
           return false;
         }
         if (text[i] == quote) {
@@ -58,7 +59,7 @@ bool SplitOleDbPairs(const std::string& text, std::vector<OleDbPair>* pairs,
       }
       while (i < n && IsAsciiSpace(text[i])) ++i;
       if (i < n && text[i] != ';') {
-        *why = "text follows a quoted value";
+        *why = kTextAfterQuote;
         return false;
       }
     } else {

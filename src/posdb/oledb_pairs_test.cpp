@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "texts/texts.h"
+
 namespace terazi {
 namespace {
 
@@ -62,10 +64,10 @@ TEST(OleDbPairsTest, SplitsAndFinds) {
     const char* input;
     const char* why;
   } rejected[] = {
-      {"a=1;b", "a part has no '='"},
-      {"a=1;=2", "a part has no key"},
-      {"a=\"1", "a quoted value is not closed"},
-      {"a=\"1\"x", "text follows a quoted value"},
+      {"a=1;b", kPartWithoutEquals},
+      {"a=1;=2", kPartWithoutKey},
+      {"a=\"1", kQuoteNotClosed},
+      {"a=\"1\"x", kTextAfterQuote},
   };
   for (const Rejected& c : rejected) {
     EXPECT_FALSE(SplitOleDbPairs(c.input, &pairs, &why))

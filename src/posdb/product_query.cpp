@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/unicode.h"
+#include "texts/texts.h"
 
 namespace terazi {
 
@@ -106,7 +107,7 @@ void KeepPrice(std::string_view text, bool cut, ProductRow* row) {
 Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
   Close();
   if (!connection.is_open()) {
-    return Status::Error("the database connection is not open");
+    return Status::Error(kConnectionNotOpen);
   }
   Status s = statement_.Allocate(connection);
   if (!s.ok()) return s;
@@ -119,7 +120,7 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
   SQLRETURN rc = SQLExecDirectW(stmt, AsSqlWChar(query.data()),
                                 static_cast<SQLINTEGER>(query.size()));
   if (!OdbcSucceeded(rc)) {
-    s = rc == SQL_NO_DATA ? Status::Error("the query returned no result set")
+    s = rc == SQL_NO_DATA ? Status::Error(kQueryGaveNoResult)
                           : statement_.Diagnostics();
     Close();
     return s;
@@ -168,8 +169,9 @@ Status ProductQuery::SetAttribute(SQLINTEGER attribute, SQLPOINTER value) {
     return Status();
   }
   const Status s = statement_.Diagnostics();
-  return Status::Error("the driver refused statement attribute " +
-                       std::to_string(attribute) + ": " + s.message());
+  return Status::Error(
+      FillText(kQueryAttributeRefused,
+               {{"ayar", std::to_string(attribute)}, {"neden", s.message()}}));
 }
 
 bool ProductQuery::ValuesAlwaysFit() const {
@@ -230,7 +232,8 @@ Status ProductQuery::FindColumns() {
   if (name_.number == 0) missing += " Name";
   if (price_.number == 0) missing += " Price";
   if (!missing.empty()) {
-    return Status::Error("the query's result lacks the column(s)" + missing);
+    return Status::Error(
+        FillText(kQueryColumnsMissing, {{"sütunlar", missing}}));
   }
   // A text column of a declared size up to nvarchar's largest gets a buffer
   // that holds its longest value.
@@ -275,7 +278,7 @@ Status ProductQuery::Fetch() {
   for (size_t i = 0; i < rows_in_set_; ++i) {
     if (row_status_[i] == SQL_ROW_ERROR) {
       Status s = statement_.Diagnostics();
-      return Status::Error("a row could not be read: " + s.message());
+      return Status::Error(FillText(kRowUnreadable, {{"neden", s.message()}}));
     }
   }
   return Status();
@@ -283,7 +286,7 @@ Status ProductQuery::Fetch() {
 
 Status ProductQuery::Next(ProductRow* row, bool* has_row) {
   *has_row = false;
-  if (!statement_.get()) return Status::Error("the product query is not open");
+  if (!statement_.get()) return Status::Error(kQueryNotOpen);
   while (next_in_set_ >= rows_in_set_) {
     if (done_) return Status();
     Status s = Fetch();
@@ -327,7 +330,7 @@ Status ProductQuery::GetPart(const Column& column, size_t* bytes, bool* cut,
   const SQLRETURN rc =
       SQLGetData(statement_.get(), column.number, column.c_type, chunk_.data(),
                  width, &indicator);
-  if (rc == SQL_NO_DATA) return Status::Error("a value could not be read");
+  if (rc == SQL_NO_DATA) return Status::Error(kValueUnreadable);
   if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
   *null = indicator == SQL_NULL_DATA;
   *bytes = *null ? 0 : HeldBytes(indicator, width, column.c_type, cut);

@@ -279,8 +279,7 @@ TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
       EXPECT_TRUE(has_row);
       EXPECT_EQ(U32ToUtf8(row.name.text), "Çay");
     } else {
-      EXPECT_NE(s.message().find("refused statement attribute " +
-                                 std::to_string(c.attribute)),
+      EXPECT_NE(s.message().find("(" + std::to_string(c.attribute) + ")"),
                 std::string::npos)
           << s.message();
       EXPECT_FALSE(query.Next(&row, &has_row).ok());

@@ -206,15 +206,18 @@ PosSettings ReadPosSettings(const std::string& native_path) {
       settings.detail = kSettingsNotRegular;
       break;
     case SmallFileProblem::kTooLarge:
-      settings.detail =
-          FillText(kSettingsTooLarge,
-                   {std::to_string(kMaxPosSettingsBytes / (1024 * 1024))});
+      settings.detail = FillText(
+          kSettingsTooLarge,
+          {{"boyut", std::to_string(kMaxPosSettingsBytes / (1024 * 1024))}});
       break;
     case SmallFileProblem::kNone:
     case SmallFileProblem::kUnreadable:
-      // The system's own words ("Permission denied"), without the number.
-      settings.detail =
-          read.description().empty() ? read.message() : read.description();
+      // The system's own words ("Permission denied"), without the number,
+      // shown as the system's.
+      settings.detail = FillText(
+          kSystemSays,
+          {{"metin",
+            read.description().empty() ? read.message() : read.description()}});
       break;
   }
   settings.problem = SettingsProblem::kUnreadable;
@@ -253,13 +256,15 @@ std::string SettingsState(const PosSettings& settings) {
 
 std::string SettingsProblemMessage(const PosSettings& settings) {
   if (settings.problem == SettingsProblem::kNone) return "";
-  return FillText(kSettingsNote, {kPosSettingsPath, SettingsState(settings)});
+  return FillText(kSettingsNote, {{"yol", kPosSettingsPath},
+                                  {"durum", SettingsState(settings)}});
 }
 
 std::string SettingsUnreadableWarning(const PosSettings& settings) {
   if (settings.problem != SettingsProblem::kUnreadable) return "";
-  return FillText(kSettingsUnreadableWarning,
-                  {kPosSettingsPath, SettingsState(settings)});
+  return FillText(
+      kSettingsUnreadableWarning,
+      {{"yol", kPosSettingsPath}, {"durum", SettingsState(settings)}});
 }
 
 }  // namespace terazi

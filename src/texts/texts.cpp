@@ -3,10 +3,9 @@
 namespace terazi {
 
 std::string FillText(std::string_view text,
-                     std::initializer_list<std::string_view> values) {
+                     std::initializer_list<Placed> values) {
   std::string out;
   out.reserve(text.size());
-  const std::string_view* value = values.begin();
   size_t i = 0;
   while (i < text.size()) {
     const size_t open = text.find('{', i);
@@ -17,7 +16,11 @@ std::string FillText(std::string_view text,
       break;
     }
     out.append(text.substr(i, open - i));
-    if (value != values.end()) out.append(*value++);
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const Placed* placed = values.begin();
+    while (placed != values.end() && placed->name != name) ++placed;
+    out.append(placed != values.end() ? placed->value
+                                      : text.substr(open, close + 1 - open));
     i = close + 1;
   }
   return out;

@@ -99,6 +99,65 @@ inline constexpr char kClashLine[] = "PLU {plu}: {fiyatlar}";
 inline constexpr char kClashMorePrices[] = "/ …";
 inline constexpr char kClashMore[] = "ve {sayı} PLU daha.";
 
+// The names whose letters the files' code page could not all write, after
+// the completion message: a closest letter or "?" stands on the label.
+inline constexpr char kInexactNamesHeading[] =
+    "{sayı} ürünün adında {kod} kod sayfasında olmayan harfler var; bu "
+    "harfler terazi dosyalarına en yakın harfle ya da \"?\" olarak yazıldı:";
+inline constexpr char kInexactNameLine[] = "{ad} (barkod \"{barkod}\")";
+
+// Why the connection could not be made or the products not read, when the
+// program itself finds it, on the line after the headline. The driver's and
+// the system's own words follow "Sürücü:" (kDriverSays) as they come.
+inline constexpr char kDriverSays[] = "Sürücü: {metin}";
+// The system's own words, where a file could not be written or read.
+inline constexpr char kSystemSays[] = "Sistem: {metin}";
+inline constexpr char kDriverGaveNoReason[] =
+    "ODBC çağrısı başarısız oldu; sürücü bir neden bildirmedi";
+inline constexpr char kOdbcEnvironmentFailed[] = "ODBC ortamı ayrılamadı";
+inline constexpr char kConnectionStringTooLong[] =
+    "ODBC bağlantı metni çok uzun";
+inline constexpr char kConnectionNotOpen[] = "Veritabanı bağlantısı açık değil";
+inline constexpr char kDriverNameBadCharacter[] =
+    "ODBC sürücüsünün adında kapanan süslü ayraç, noktalı virgül ya da NUL "
+    "karakteri var";
+inline constexpr char kDriverNameTooLong[] =
+    "ODBC sürücüsünün adı \"{ad}\" çok uzun";
+inline constexpr char kConnectionKeyBadCharacter[] =
+    "Bağlantı metnindeki bir anahtarda \"=\" ya da süslü ayraç var";
+inline constexpr char kConnectionValueNul[] =
+    "Bağlantı metninde {anahtar} değerinde NUL karakteri var";
+inline constexpr char kConnectionValuePlainOnly[] =
+    "Bağlantı metninde {anahtar} değeri noktalı virgül içeriyor ya da süslü "
+    "ayraçla başlıyor; bu sürücü böyle bir değeri alamaz";
+inline constexpr char kConnectionValueBrace[] =
+    "Bağlantı metninde {anahtar} değerinde kapanan süslü ayraç var ve değer "
+    "ayraç içinde yazılmalı; sürücü bunu güvenle alamaz";
+inline constexpr char kSqliteNoDatabase[] =
+    "SQLite bağlantı metninde Database yok";
+inline constexpr char kNoOleDbProvider[] =
+    "Bağlantı metninde OLE DB sağlayıcısı (Provider) yok";
+inline constexpr char kOleDbProviderNotSupported[] =
+    "OLE DB sağlayıcısı \"{sağlayıcı}\" desteklenmiyor; yalnız SQL Server'ın "
+    "sağlayıcıları kullanılabilir";
+inline constexpr char kConnectionStringMalformed[] =
+    "Bağlantı metni bozuk: {neden}";
+// {neden} of kConnectionStringMalformed.
+inline constexpr char kPartWithoutEquals[] = "bir parçada \"=\" yok";
+inline constexpr char kPartWithoutKey[] = "bir parçanın anahtarı yok";
+inline constexpr char kQuoteNotClosed[] =
+    "tırnak içindeki bir değer kapanmamış";
+inline constexpr char kTextAfterQuote[] =
+    "tırnak içindeki bir değerden sonra metin var";
+inline constexpr char kQueryGaveNoResult[] = "Ürün sorgusu sonuç döndürmedi";
+inline constexpr char kQueryAttributeRefused[] =
+    "Sürücü sorgu ayarını ({ayar}) kabul etmedi: {neden}";
+inline constexpr char kQueryColumnsMissing[] =
+    "Ürün sorgusunun sonucunda şu sütunlar yok:{sütunlar}";
+inline constexpr char kRowUnreadable[] = "Bir satır okunamadı: {neden}";
+inline constexpr char kQueryNotOpen[] = "Ürün sorgusu açık değil";
+inline constexpr char kValueUnreadable[] = "Bir değer okunamadı";
+
 // An exception escaped the run; with its text when it has one.
 inline constexpr char kUnexpectedErrorMessage[] = "Beklenmeyen hata";
 inline constexpr char kUnexpectedErrorWithText[] = "Beklenmeyen hata: {metin}";
@@ -110,11 +169,21 @@ inline constexpr char kUsageMessage[] =
 inline constexpr char kPosixUsageMessage[] =
     "usage: terazi-aktar (takes no arguments)";
 
-// `text` with its placeholders ("{" to the next "}") replaced by `values` in
-// turn; a placeholder without a value becomes empty. Values are put in as
-// they stand, never read for placeholders.
+// A value for FillText and the name of the placeholder it fills: {"sayı",
+// "3"} goes where "{sayı}" stands.
+struct Placed {
+  std::string_view name;
+  std::string_view value;
+};
+
+// `text` with each placeholder ("{" to the next "}") replaced by the value of
+// its name, so that a sentence reordered in the list keeps each value in its
+// place. A placeholder that no value names stays as it stands, and a value
+// that no placeholder names is unused: tests/package_test.py holds every
+// call's names to its text's placeholders. Values are put in as they stand,
+// never read for placeholders.
 std::string FillText(std::string_view text,
-                     std::initializer_list<std::string_view> values);
+                     std::initializer_list<Placed> values);
 
 }  // namespace terazi
 

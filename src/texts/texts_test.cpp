@@ -7,25 +7,33 @@
 namespace terazi {
 namespace {
 
-TEST(FillTextTest, PutsTheValuesInTurn) {
+// Each placeholder takes the value of its name, wherever it stands and
+// however the values are ordered.
+TEST(FillTextTest, PutsEachValueInItsPlaceholder) {
   struct Case {
     const char* text;
-    std::initializer_list<std::string_view> values;
+    std::initializer_list<Placed> values;
     const char* filled;
   } cases[] = {
       {"yok", {}, "yok"},
       {"PLU {plu}: {fiyatlar}",
-       {"102", "İskender Kebap 280,00 / 395,50"},
+       {{"plu", "102"}, {"fiyatlar", "İskender Kebap 280,00 / 395,50"}},
        "PLU 102: İskender Kebap 280,00 / 395,50"},
-      {"{sayı} ürün", {"3"}, "3 ürün"},
-      {"{a}{b}", {"x", "y"}, "xy"},
+      // The sentence reordered: the values stay with their names.
+      {"{fiyatlar} (PLU {plu})",
+       {{"plu", "102"}, {"fiyatlar", "280,00"}},
+       "280,00 (PLU 102)"},
+      {"{sayı} ürün", {{"sayı", "3"}}, "3 ürün"},
+      {"{a}{b}{a}", {{"b", "y"}, {"a", "x"}}, "xyx"},
       // A value is never read for placeholders.
-      {"ad: {ad}.", {"{b}"}, "ad: {b}."},
-      // Too few values: the placeholder goes; too many: the rest is unused.
-      {"a {x} b {y}", {"1"}, "a 1 b "},
-      {"a {x}", {"1", "2"}, "a 1"},
+      {"ad: {ad}.", {{"ad", "{b}"}, {"b", "1"}}, "ad: {b}."},
+      // A placeholder no value names stays; a value no placeholder names is
+      // unused.
+      {"a {x} b {y}", {{"x", "1"}}, "a 1 b {y}"},
+      {"a {x}", {{"x", "1"}, {"z", "2"}}, "a 1"},
+      {"a {x}", {{"X", "1"}}, "a {x}"},
       // An unclosed brace is text.
-      {"a { b", {"1"}, "a { b"},
+      {"a { b", {{" b", "1"}}, "a { b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FillText(c.text, c.values), c.filled) << c.text;
@@ -33,13 +41,16 @@ TEST(FillTextTest, PutsTheValuesInTurn) {
 }
 
 TEST(FillTextTest, ListedTextsFillAsTheGuideQuotesThem) {
-  EXPECT_EQ(FillText(kSettingsNote,
-                     {"C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt",
-                      kSettingsMissing}),
-            "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt: "
-            "yok. Yerel veritabanı denendi.");
-  EXPECT_EQ(FillText(kLeftOutLine, {"Çay", "0001", kFaultNoPrice}),
-            "Çay (barkod \"0001\"): fiyat yok");
+  EXPECT_EQ(
+      FillText(kSettingsNote,
+               {{"yol", "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"},
+                {"durum", kSettingsMissing}}),
+      "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt: "
+      "yok. Yerel veritabanı denendi.");
+  EXPECT_EQ(
+      FillText(kLeftOutLine,
+               {{"neden", kFaultNoPrice}, {"ad", "Çay"}, {"barkod", "0001"}}),
+      "Çay (barkod \"0001\"): fiyat yok");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //
 // Texts are UTF-8. Files are 8-bit text in the system's ANSI code page
 // (Windows-1254 outside Windows): a character the code page lacks is written
-// as '?'. Paths are Windows paths ("C:\aktar\x.ini") or this system's own.
+// as its closest letter (the code page's best fit) or '?'. Paths are Windows paths ("C:\aktar\x.ini") or this system's own.
 #ifndef TERAZI_UTIL_AYARMODUL_H_
 #define TERAZI_UTIL_AYARMODUL_H_
 

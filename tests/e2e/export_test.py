@@ -128,9 +128,46 @@ def clash_section(count, *lines):
     return "\n\n" + "\n".join([CLASH_HEADING % count] + list(lines))
 
 
-# main_paths.sql: after the rows left out, the two portions of Şiş Köfte.
+# The section on names whose letters the files' code page lacks, after an
+# empty line; then one line per name.
+INEXACT_HEADING = ("%d ürünün adında %d kod sayfasında olmayan harfler var; "
+                   "bu harfler terazi dosyalarına en yakın harfle ya da "
+                   "\"?\" olarak yazıldı:")
+
+
+def inexact_section(count, code_page, *lines):
+    return "\n\n" + "\n".join([INEXACT_HEADING % (count, code_page)] +
+                               list(lines))
+
+
+# main_paths.sql: after the rows left out, the two portions of Şiş Köfte,
+# then the coffee cup that Windows-1254 lacks.
 MAIN_WARNINGS = MAIN_LEFT_OUT + clash_section(
-    1, "PLU 123: Şiş Köfte 185,00 / 92,50")
+    1, "PLU 123: Şiş Köfte 185,00 / 92,50") + inexact_section(
+        1, 1254, "Kahve ☕ (barkod \"0777\")")
+
+# Names with letters Windows-1254 lacks among Turkish ones.
+INEXACT_ROWS = [("Şiş Köfte", "0001", "10"), ("Pizza 🍕", "0002", "5"),
+                ("İçli Köfte Ğ", "0003", "4"), ("餃子 Tabağı", "0004", "7.5"),
+                ("Ayran", "0005", "2")]
+INEXACT_WARNINGS = inexact_section(2, 1254, "Pizza 🍕 (barkod \"0002\")",
+                                   "餃子 Tabağı (barkod \"0004\")")
+INEXACT_SCALE = b"".join([
+    scale_line("1   ", "Şiş Köfte", "00001000"),
+    scale_line("2   ", "Pizza ?", "00000500"),
+    scale_line("3   ", "İçli Köfte Ğ", "00000400"),
+    scale_line("4   ", "?? Tabağı", "00000750"),
+    scale_line("5   ", "Ayran", "00000200"),
+    CRLF,
+])
+INEXACT_PLU = b"".join([
+    plu_line("Şiş Köfte", "1   ", "1000"),
+    plu_line("Pizza ?", "2   ", "500"),
+    plu_line("İçli Köfte Ğ", "3   ", "400"),
+    plu_line("?? Tabağı", "4   ", "750"),
+    plu_line("Ayran", "5   ", "200"),
+    CRLF,
+])
 
 # The demo's database (scripts/demo): two portions of İskender Kebap, and
 # Çay at 15.00 and 0.125.
@@ -643,6 +680,16 @@ class ExportTest(unittest.TestCase):
                                                 menu_sql(MIXED_ROWS)))
         self.assert_completed(self.run_program(), MIXED_WARNINGS)
         self.assert_files(MIXED_SCALE, MIXED_PLU)
+    def test_names_the_code_page_lacks_are_told(self):
+        # An emoji and Chinese letters among Turkish names: each character
+        # is one byte, '?' where Windows-1254 has no letter for it, and only
+        # those two names are told, as the database holds them.
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                menu_sql(INEXACT_ROWS)))
+        self.write_old_files()
+        self.assert_completed(self.run_program(), INEXACT_WARNINGS)
+        self.assert_files(INEXACT_SCALE, INEXACT_PLU)
+
     def test_huge_values(self):
         # The SQLite3 driver converts the whole rest of a value on each read
         # of it: only one read of a few dozen characters per value keeps the
@@ -784,7 +831,8 @@ class ExportTest(unittest.TestCase):
             ("a link to /dev/zero", dev_zero, None,
              "okunamadı (düz bir dosya değil)"),
             ("too large", raw(big), None, "okunamadı (2 MB'tan büyük)"),
-            ("unreadable", unreadable, 65534, "okunamadı (Permission denied)"),
+            ("unreadable", unreadable, 65534,
+             "okunamadı (Sistem: Permission denied)"),
             ("binary", raw(bytes(range(256)) * 4), None, "XML değil"),
             ("empty", raw(b""), None, "XML değil"),
             ("no declaration",
@@ -1177,7 +1225,7 @@ class ExportTest(unittest.TestCase):
                 # The PLU list that was written misses rows: they follow.
                 self.assertEqual(result.stderr.splitlines(), [
                     WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "
-                    "Permission denied (errno 13)",
+                    "Sistem: Permission denied (errno 13)",
                     WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
                     MAIN_WARNINGS[1:].split("\n"), result)
                 self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)

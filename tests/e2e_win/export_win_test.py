@@ -755,6 +755,37 @@ class ExportWinTest(unittest.TestCase):
             ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
+    def test_western_code_page_writes_the_closest_letters_and_tells(self):
+        # An English locale makes Wine's GetACP() 1252, as on a Windows whose
+        # language for non-Unicode programs is English: the code page's own
+        # best fit writes each Turkish letter it lacks as the plain one, '?'
+        # where it has no close letter, and every such name is told.
+        self.write_settings(self.make_database(
+            "schema.sql", fixtures.menu_sql(fixtures.INEXACT_ROWS)))
+        run = self.run_program(read_boxes=True,
+                               environment={"LC_ALL": "en_US.UTF-8"})
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read, [
+            ("warning", fixtures.COMPLETION + fixtures.inexact_section(
+                4, 1252, "Şiş Köfte (barkod \"0001\")",
+                "Pizza 🍕 (barkod \"0002\")",
+                "İçli Köfte Ğ (barkod \"0003\")",
+                "餃子 Tabağı (barkod \"0004\")"))], run)
+        # These letters are the same bytes in Windows-1252 and -1254.
+        names = ["Sis Köfte", "Pizza ?", "Içli Köfte G", "?? Tabagi", "Ayran"]
+        prices = [("00001000", "1000"), ("00000500", "500"),
+                  ("00000400", "400"), ("00000750", "750"),
+                  ("00000200", "200")]
+        plus = ["%-4d" % (i + 1) for i in range(5)]
+        scale = b"".join(fixtures.scale_line(plu, name, price[0])
+                         for plu, name, price in zip(plus, names, prices))
+        plu_list = b"".join(fixtures.plu_line(name, plu, price[1])
+                            for plu, name, price in zip(plus, names, prices))
+        self.assertEqual(fixtures.ansi("Sis Köfte Içli"),
+                         "Sis Köfte Içli".encode("cp1252"))
+        self.assert_files(scale + fixtures.CRLF, plu_list + fixtures.CRLF)
+
+
 def main():
     global PROGRAM, BOX_READER, HIDDEN_STATION, FILE_HOLDER, WINE
     parser = argparse.ArgumentParser(add_help=False)

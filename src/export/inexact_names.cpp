@@ -1,0 +1,38 @@
+#include "export/inexact_names.h"
+
+#include <utility>
+
+#include "export/left_out.h"
+#include "platform/message_text.h"
+#include "texts/texts.h"
+
+namespace terazi {
+
+void InexactNames::Add(const ProductRow& row) {
+  ++count_;
+  if (listed_.size() >= kListed) return;
+  Entry entry;
+  entry.name = NameForMessage(row.name);
+  entry.barcode =
+      row.barcode.null ? "" : TextForMessage(row.barcode.text, kShownNameChars);
+  listed_.push_back(std::move(entry));
+}
+
+std::string InexactNames::Report(unsigned code_page) const {
+  if (count_ == 0) return "";
+  std::string text = FillText(
+      kInexactNamesHeading,
+      {{"sayı", std::to_string(count_)}, {"kod", std::to_string(code_page)}});
+  for (const Entry& e : listed_) {
+    text += "\n" +
+            FillText(kInexactNameLine, {{"ad", e.name}, {"barkod", e.barcode}});
+  }
+  if (count_ > listed_.size()) {
+    text +=
+        "\n" + FillText(kLeftOutMore,
+                        {{"sayı", std::to_string(count_ - listed_.size())}});
+  }
+  return text;
+}
+
+}  // namespace terazi
