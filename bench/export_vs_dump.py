@@ -7,13 +7,16 @@ For each size it makes (or reuses) an SQLite POS database in WORKDIR, then
 runs, in turns whose order rotates, in the same process tree: the export
 PROGRAM in a throwaway Wine prefix whose settings point at that database;
 FETCH (bench/odbc_fetch), which only fetches the product query's rows through
-the same SQLite3 ODBC driver, connected and attached as the export does: the
-floor of this path; and, for comparison, the sqlite3 command line writing the
-rows to a file. Prints per size the median seconds of each, the median of
-the runs' ratios of the export to the fetch (the goal) and to the dump, and
-the export's peak memory, then the sha256 of both files per size; the last
-line is "ratio at 1000000 rows: X.XX" (export / bare fetch) when that size is
-run.
+the same SQLite3 ODBC driver, connected and attached as the export does;
+FETCH again followed by the durable write of two files of the sizes the
+export wrote (odbc_fetch --durable-write): the floor of the job on this path;
+and, for comparison, the sqlite3 command line writing the rows to a file.
+Prints per size the median seconds of each, the medians of the runs' ratios
+of the export to the floor (the goal), to the bare fetch and to the dump, and
+the export's peak memory, then the sha256 of both files per size, a line
+"floor ratio at N rows, sqlite: X.XX" per size, and last
+"ratio at 1000000 rows: X.XX" (export / bare fetch) when that size is run.
+TERAZI_BENCH_RUNS sets the runs per size (for a machine that is not quiet).
 """
 
 import hashlib
@@ -47,9 +50,9 @@ RUNS_LARGE = 7
 # The export's own connection string options on the SQLite path
 # (posdb/connstr.cpp), so that the bare fetch opens the database alike.
 SQLITE_OPTIONS = ";StepAPI=1;NoCreat=1;Timeout=5000"
-# The goal on this path: the export at most this many times the bare fetch
-# at 1,000,000 rows.
-SQLITE_GOAL = 1.2
+# The goal on this path: the export at most this many times the floor (bare
+# fetch and durable write) at every size.
+FLOOR_GOAL = 1.2
 SCALE_FILE = "TERAZI.txt"
 LIST_FILE = "PLU LİSTE.txp"
 MB = 1024 * 1024
@@ -110,7 +113,17 @@ def timed(argv, env=None, stdout=subprocess.DEVNULL):
 
 
 def runs_for(rows):
+    if os.environ.get("TERAZI_BENCH_RUNS"):
+        return int(os.environ["TERAZI_BENCH_RUNS"])
     return RUNS_SMALL if rows <= 100000 else RUNS_LARGE
+
+
+def durable_floor(fetch_argv, folder, sizes):
+    """FETCH's argv that after the fetch writes two files of `sizes` bytes
+    into `folder` as the export writes its files."""
+    os.makedirs(folder, exist_ok=True)
+    return ([fetch_argv[0], "--durable-write", folder] +
+            [str(n) for n in sizes] + fetch_argv[1:])
 
 
 def alternate(commands, runs):
@@ -134,13 +147,13 @@ def median_ratio(times, a, b, what=0):
                              for x, y in zip(times[a], times[b]))
 
 
-def cpu_line(results, a, b):
+def cpu_line(results, a, b, ratio="cpu_ratio"):
     """The CPU seconds (user + system) behind the wall times: on a machine
     whose cores are busy with other work, wall time measures the scheduler
     (a program of two threads gets two shares), CPU time much less so."""
     return "\n".join(
         "cpu at %d rows: %s %.3f s, %s %.3f s, ratio %.2f" %
-        (rows, a, r["cpu"][a], b, r["cpu"][b], r["cpu_ratio"])
+        (rows, a, r["cpu"][a], b, r["cpu"][b], r[ratio])
         for rows, r in results.items())
 
 
@@ -159,9 +172,9 @@ def exported_rows(db):
 
 
 def check_files(out_dir, expected):
-    """Checks both files' line counts; returns their total size and their
-    sha256 digests."""
-    size, digests = 0, []
+    """Checks both files' line counts; returns their sizes and their sha256
+    digests."""
+    size, digests = [], []
     for name in (SCALE_FILE, LIST_FILE):
         path = os.path.join(out_dir, name)
         with open(path, "rb") as f:
@@ -170,7 +183,7 @@ def check_files(out_dir, expected):
         if lines != expected + 1:
             sys.exit("bench: %s has %d lines, expected %d" %
                      (name, lines, expected + 1))
-        size += len(data)
+        size.append(len(data))
         digests.append(hashlib.sha256(data).hexdigest())
     return size, digests
 
@@ -202,8 +215,10 @@ def bench_size(program, fetch, workdir, rows):
         if int(fetched) != rows:
             sys.exit("bench: odbc_fetch fetched %s rows, expected %d" %
                      (fetched.strip(), rows))
+        durable = durable_floor(floor, os.path.join(prefix, "floor"), files)
         times = alternate({"export": (export, env), "fetch": (floor, None),
-                           "dump": (dump, None)}, runs_for(rows))
+                           "floor": (durable, None), "dump": (dump, None)},
+                          runs_for(rows))
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
         if os.path.exists(dump_file):
@@ -214,13 +229,16 @@ def bench_size(program, fetch, workdir, rows):
         "export": statistics.median(t[0] for t in times["export"]),
         "fetch": statistics.median(t[0] for t in times["fetch"]),
         "dump": statistics.median(t[0] for t in times["dump"]),
+        "floor": statistics.median(t[0] for t in times["floor"]),
         "ratio": median_ratio(times, "export", "fetch"),
+        "floor_ratio": median_ratio(times, "export", "floor"),
         "dump_ratio": median_ratio(times, "export", "dump"),
         "cpu": {name: statistics.median(t[2] for t in runs)
                 for name, runs in times.items()},
         "cpu_ratio": median_ratio(times, "export", "fetch", what=2),
+        "floor_cpu_ratio": median_ratio(times, "export", "floor", what=2),
         "peak": max(t[1] for t in times["export"]) * 1024,
-        "files": files,
+        "files": sum(files),
         "digests": digests,
     }
 
@@ -247,30 +265,34 @@ def main():
     sizes = [int(a) for a in sys.argv[4:]] or SIZES
     os.makedirs(workdir, exist_ok=True)
 
-    print("%9s %9s %9s %9s %9s %6s %6s %9s %9s" %
-          ("rows", "exported", "export s", "fetch s", "dump s", "ratio",
-           "/dump", "peak MB", "files MB"))
+    print("%9s %9s %9s %9s %9s %9s %6s %6s %6s %9s %9s" %
+          ("rows", "exported", "export s", "floor s", "fetch s", "dump s",
+           "/floor", "/fetch", "/dump", "peak MB", "files MB"))
     results = {}
     for rows in sizes:
         r = bench_size(program, fetch, workdir, rows)
         results[rows] = r
-        print("%9d %9d %9.3f %9.3f %9.3f %6.2f %6.2f %9.1f %9.1f%s" %
-              (rows, r["lines"], r["export"], r["fetch"], r["dump"],
-               r["ratio"], r["dump_ratio"], r["peak"] / MB, r["files"] / MB,
+        print("%9d %9d %9.3f %9.3f %9.3f %9.3f %6.2f %6.2f %6.2f %9.1f %9.1f%s"
+              % (rows, r["lines"], r["export"], r["floor"], r["fetch"],
+                 r["dump"], r["floor_ratio"], r["ratio"], r["dump_ratio"],
+                 r["peak"] / MB, r["files"] / MB,
                memory_remark(r["peak"])),
               flush=True)
     print_digests(results)
     print(cpu_line(results, "export", "fetch"))
+    print(cpu_line(results, "export", "floor", "floor_cpu_ratio"))
     for rows, r in results.items():
         print(goal_line("peak memory at %d rows, MiB" % rows, r["peak"] / MB,
                         MEMORY_LIMIT / MB))
-    if 1000000 in results:
-        print(goal_line("export / bare fetch at 1000000 rows",
-                        results[1000000]["ratio"], SQLITE_GOAL))
+    for rows, r in results.items():
+        print(goal_line("export / floor at %d rows" % rows, r["floor_ratio"],
+                        FLOOR_GOAL))
     if 100000 in results and 1000000 in results:
         growth = results[1000000]["export"] / results[100000]["export"]
         print("export at 1000000 rows / at 100000 rows: %.2f (target <= 12)" %
               growth)
+    for rows, r in results.items():
+        print("floor ratio at %d rows, sqlite: %.2f" % (rows, r["floor_ratio"]))
     if 1000000 in results:
         print("ratio at 1000000 rows: %.2f" % results[1000000]["ratio"])
 

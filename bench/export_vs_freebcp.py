@@ -12,11 +12,14 @@ turns whose order rotates, in the same process tree: the export PROGRAM in a
 throwaway Wine prefix whose settings point at that server (through FreeTDS);
 `freebcp "<the query>" queryout FILE -c` on the same server; and FETCH
 (bench/odbc_fetch), which only fetches the rows through unixODBC and FreeTDS,
-bound as the export binds them: the floor of this stack. Prints per size the
-median seconds of each, the medians of the runs' ratios (export / freebcp,
-export / bare fetch, bare fetch / freebcp), the export's peak memory and the
-sha256 of both files, then each goal's ratio; the last line is
-"tds ratio at 1000000 rows: X.XX" (export / freebcp) when that size is run.
+bound as the export binds them; and FETCH followed by the durable write of
+two files of the sizes the export wrote (odbc_fetch --durable-write): the
+floor of the job on this stack. Prints per size the median seconds of each,
+the medians of the runs' ratios (export / floor, export / freebcp, export /
+bare fetch, bare fetch / freebcp), the export's peak memory and the sha256
+of both files, then each goal's ratio, a line "floor ratio at N rows, tds:
+X.XX" per size, and last "tds ratio at 1000000 rows: X.XX" (export /
+freebcp) when that size is run. TERAZI_BENCH_RUNS sets the runs per size.
 """
 
 import os
@@ -32,12 +35,11 @@ import export_vs_dump as common  # noqa: E402
 
 SERVER = os.path.join(HERE, "..", "tests", "tds_server.py")
 SIZES = [1000, 10000, 100000, 1000000]
-# The goals: at menu sizes the export at most SMALL_GOAL times the bare
-# fetch; at 1,000,000 rows at most BCP_GOAL times freebcp and FETCH_GOAL
-# times the bare fetch.
-SMALL_GOAL = 1.2
-BCP_GOAL = 0.8
-FETCH_GOAL = 1.8
+# The goals: at every size the export at most FLOOR_GOAL times the floor
+# (bare fetch and durable write); at 1,000,000 rows at most BCP_GOAL times
+# freebcp, which neither syncs nor replaces anything.
+FLOOR_GOAL = 1.2
+BCP_GOAL = 0.6
 USER, PASSWORD, DATABASE = "kasa", "bench", "POS"
 
 
@@ -100,9 +102,12 @@ def bench_size(program, fetch, workdir, rows):
         if int(fetched) != rows:
             sys.exit("bench: odbc_fetch fetched %s rows, expected %d" %
                      (fetched.strip(), rows))
+        durable = common.durable_floor(floor, os.path.join(prefix, "floor"),
+                                       files)
         times = common.alternate(
             {"export": (export, export_env), "freebcp": (bcp, bcp_env),
-             "fetch": (floor, None)}, common.runs_for(rows))
+             "fetch": (floor, None), "floor": (durable, None)},
+            common.runs_for(rows))
     finally:
         server.stop()
         shutil.rmtree(prefix, ignore_errors=True)
@@ -113,17 +118,21 @@ def bench_size(program, fetch, workdir, rows):
         "lines": expected,
         "export": median(t[0] for t in times["export"]),
         "freebcp": median(t[0] for t in times["freebcp"]),
-        "floor": median(t[0] for t in times["fetch"]),
+        "fetch": median(t[0] for t in times["fetch"]),
+        "floor": median(t[0] for t in times["floor"]),
         "ratio": common.median_ratio(times, "export", "freebcp"),
         "fetch_ratio": common.median_ratio(times, "export", "fetch"),
-        "floor_ratio": common.median_ratio(times, "fetch", "freebcp"),
+        "floor_ratio": common.median_ratio(times, "export", "floor"),
+        "fetch_bcp": common.median_ratio(times, "fetch", "freebcp"),
         "cpu": {name: median(t[2] for t in runs)
                 for name, runs in times.items()},
         "cpu_ratio": common.median_ratio(times, "export", "fetch", what=2),
+        "floor_cpu_ratio": common.median_ratio(times, "export", "floor",
+                                               what=2),
         "bcp_cpu_ratio": common.median_ratio(times, "export", "freebcp",
                                              what=2),
         "peak": max(t[1] for t in times["export"]) * 1024,
-        "files": files,
+        "files": sum(files),
         "digests": digests,
     }
 
@@ -137,20 +146,22 @@ def main():
     sizes = [int(a) for a in sys.argv[4:]] or SIZES
     os.makedirs(workdir, exist_ok=True)
 
-    print("%9s %9s %9s %9s %9s %6s %6s %6s %9s" %
-          ("rows", "exported", "export s", "freebcp s", "fetch s", "ratio",
-           "/fetch", "floor", "peak MB"))
+    print("%9s %9s %9s %9s %9s %9s %6s %6s %6s %6s %9s" %
+          ("rows", "exported", "export s", "floor s", "freebcp s", "fetch s",
+           "/floor", "/bcp", "/fetch", "f/bcp", "peak MB"))
     results = {}
     for rows in sizes:
         r = bench_size(program, fetch, workdir, rows)
         results[rows] = r
-        print("%9d %9d %9.3f %9.3f %9.3f %6.2f %6.2f %6.2f %9.1f%s" %
-              (rows, r["lines"], r["export"], r["freebcp"], r["floor"],
-               r["ratio"], r["fetch_ratio"], r["floor_ratio"],
-               r["peak"] / common.MB, common.memory_remark(r["peak"])),
+        print("%9d %9d %9.3f %9.3f %9.3f %9.3f %6.2f %6.2f %6.2f %6.2f %9.1f%s"
+              % (rows, r["lines"], r["export"], r["floor"], r["freebcp"],
+                 r["fetch"], r["floor_ratio"], r["ratio"], r["fetch_ratio"],
+                 r["fetch_bcp"], r["peak"] / common.MB,
+                 common.memory_remark(r["peak"])),
               flush=True)
     common.print_digests(results)
     print(common.cpu_line(results, "export", "fetch"))
+    print(common.cpu_line(results, "export", "floor", "floor_cpu_ratio"))
     for rows, r in results.items():
         print("cpu at %d rows: freebcp %.3f s, export / freebcp %.2f" %
               (rows, r["cpu"]["freebcp"], r["bcp_cpu_ratio"]))
@@ -158,17 +169,16 @@ def main():
         print(common.goal_line("peak memory at %d rows, MiB" % rows,
                                r["peak"] / common.MB,
                                common.MEMORY_LIMIT / common.MB))
-    for rows in (1000, 10000):
-        if rows in results:
-            print(common.goal_line("export / bare fetch at %d rows" % rows,
-                                   results[rows]["fetch_ratio"], SMALL_GOAL))
+    for rows, r in results.items():
+        print(common.goal_line("export / floor at %d rows" % rows,
+                               r["floor_ratio"], FLOOR_GOAL))
     if 1000000 in results:
-        r = results[1000000]
-        print(common.goal_line("export / freebcp at 1000000 rows", r["ratio"],
-                               BCP_GOAL))
-        print(common.goal_line("export / bare fetch at 1000000 rows",
-                               r["fetch_ratio"], FETCH_GOAL))
-        print("tds ratio at 1000000 rows: %.2f" % r["ratio"])
+        print(common.goal_line("export / freebcp at 1000000 rows",
+                               results[1000000]["ratio"], BCP_GOAL))
+    for rows, r in results.items():
+        print("floor ratio at %d rows, tds: %.2f" % (rows, r["floor_ratio"]))
+    if 1000000 in results:
+        print("tds ratio at 1000000 rows: %.2f" % results[1000000]["ratio"])
 
 
 if __name__ == "__main__":

@@ -5,25 +5,43 @@
 // the connection string, that file is first attached as "dbo", as the export
 // does, so that the query runs unchanged.
 //
-// usage: odbc_fetch "ODBC CONNECTION STRING" [SQLITE DATABASE]
+// With --durable-write FOLDER SCALE_BYTES LIST_BYTES it then writes two files
+// of those sizes into FOLDER the way the export must write its two files:
+// each a new file created exclusively, written in the export's 256 KiB
+// pieces and synced, then both moved over the old ones and the folder
+// synced once. The bare fetch and that write together are the floor of the
+// export's job.
+//
+// usage: odbc_fetch [--durable-write FOLDER SCALE_BYTES LIST_BYTES]
+//                   "ODBC CONNECTION STRING" [SQLITE DATABASE]
 
+#include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "posdb/product_query.h"
+#include "posdb/product_row.h"
 
 namespace {
 
 constexpr SQLULEN kRows = 256;
-constexpr SQLLEN kPriceWidth = 64;
-constexpr SQLLEN kNameWidth = 128 * sizeof(SQLWCHAR);
-constexpr SQLLEN kBarcodeWidth = 32 * sizeof(SQLWCHAR);
+// The export's buffers: what a row keeps and a little more.
+constexpr SQLLEN kPriceWidth = terazi::kKeptPriceChars + 2;
+constexpr SQLLEN kNameWidth =
+    (2 * terazi::kKeptTextChars + 1) * sizeof(SQLWCHAR);
+constexpr SQLLEN kBarcodeWidth = kNameWidth;
+// The export's write buffer.
+constexpr size_t kWritePiece = 256 * 1024;
 
 std::vector<SQLWCHAR> Wide(const std::string& ascii) {
   std::vector<SQLWCHAR> out(ascii.begin(), ascii.end());
@@ -42,6 +60,55 @@ std::vector<SQLWCHAR> Wide(const std::string& ascii) {
   std::exit(1);
 }
 
+[[noreturn]] void DieErrno(const char* what, const std::string& path) {
+  std::fprintf(stderr, "odbc_fetch: %s %s failed: %s\n", what, path.c_str(),
+               std::strerror(errno));
+  std::exit(1);
+}
+
+// Writes `bytes` bytes of line-like text into a new file beside `target`,
+// created exclusively, and syncs it; returns the new file's path.
+std::string WriteNewFile(const std::string& target, unsigned long long bytes) {
+  const std::string path = target + ".new";
+  const int fd = ::open(
+      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) DieErrno("create", path);
+  std::string piece(kWritePiece, '0');
+  for (size_t i = 60; i < piece.size(); i += 62) {
+    piece[i] = '\r';
+    piece[i + 1] = '\n';
+  }
+  while (bytes > 0) {
+    const size_t n =
+        static_cast<size_t>(std::min<unsigned long long>(bytes, piece.size()));
+    const ssize_t written = ::write(fd, piece.data(), n);
+    if (written <= 0) DieErrno("write", path);
+    bytes -= static_cast<unsigned long long>(written);
+  }
+  if (::fsync(fd) != 0) DieErrno("fsync", path);
+  ::close(fd);
+  return path;
+}
+
+// The durable write of the export's two files into `folder`.
+void DurableWrite(const std::string& folder, unsigned long long scale_bytes,
+                  unsigned long long list_bytes) {
+  const std::string scale = folder + "/TERAZI.txt";
+  const std::string list = folder + "/PLU LİSTE.txp";
+  const std::string new_scale = WriteNewFile(scale, scale_bytes);
+  const std::string new_list = WriteNewFile(list, list_bytes);
+  if (::rename(new_scale.c_str(), scale.c_str()) != 0) {
+    DieErrno("rename", new_scale);
+  }
+  if (::rename(new_list.c_str(), list.c_str()) != 0) {
+    DieErrno("rename", new_list);
+  }
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) DieErrno("open", folder);
+  if (::fsync(dir) != 0) DieErrno("fsync", folder);
+  ::close(dir);
+}
+
 struct Column {
   SQLUSMALLINT number;
   SQLSMALLINT c_type;
@@ -53,9 +120,21 @@ struct Column {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string write_folder;
+  unsigned long long scale_bytes = 0;
+  unsigned long long list_bytes = 0;
+  if (argc >= 5 && std::strcmp(argv[1], "--durable-write") == 0) {
+    write_folder = argv[2];
+    scale_bytes = std::strtoull(argv[3], nullptr, 10);
+    list_bytes = std::strtoull(argv[4], nullptr, 10);
+    argv[4] = argv[0];
+    argv += 4;
+    argc -= 4;
+  }
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr,
-                 "usage: odbc_fetch \"ODBC CONNECTION STRING\" "
+                 "usage: odbc_fetch [--durable-write FOLDER SCALE_BYTES "
+                 "LIST_BYTES] \"ODBC CONNECTION STRING\" "
                  "[SQLITE DATABASE]\n");
     return 2;
   }
@@ -117,6 +196,8 @@ int main(int argc, char** argv) {
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
+  if (!write_folder.empty())
+    DurableWrite(write_folder, scale_bytes, list_bytes);
   std::printf("%llu\n", static_cast<unsigned long long>(rows));
   return 0;
 }

@@ -57,18 +57,6 @@ SettingsWords ChooseMode(ConnectionState* state) {
           SettingsUnreadableWarning(settings)};
 }
 
-// The product query's rows, for the walk.
-class QueryRows : public RowSource {
- public:
-  explicit QueryRows(ProductQuery* query) : query_(query) {}
-  Status Next(ProductRow* row, bool* has_row) override {
-    return query_->Next(row, has_row);
-  }
-
- private:
-  ProductQuery* query_;
-};
-
 // What the walk leaves for the message.
 struct WalkOutcome {
   // The product query's failure: then neither file was touched.

@@ -75,7 +75,7 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
   Variant& variant = entry.kept[entry.variants++];
   variant.plu_list_line = plu_list_line;
   variant.hundredths = hundredths;
-  variant.name = NameForMessage(row.name);
+  variant.name = row.name;
 }
 
 std::string PluClashes::Report() const {
@@ -87,11 +87,14 @@ std::string PluClashes::Report() const {
     if (entry.variants < 2) continue;
     if (listed++ == kListed) break;
     std::string prices;
+    std::string last_name;
     for (size_t i = 0; i < entry.variants; ++i) {
       const Variant& v = entry.kept[i];
       if (i > 0) prices += " / ";
       // A name is told again only where it changes.
-      if (i == 0 || v.name != entry.kept[i - 1].name) prices += v.name + " ";
+      std::string name = NameForMessage(v.name);
+      if (i == 0 || name != last_name) prices += name + " ";
+      last_name = std::move(name);
       prices += PriceForMessage(v.hundredths);
     }
     if (entry.more) prices = prices + " " + kClashMorePrices;

@@ -47,7 +47,9 @@ class PluClashes {
   struct Variant {
     std::string plu_list_line;
     uint32_t hundredths = 0;
-    std::string name;  // as shown in the message
+    // As the row had it; made into the message's form only for the codes
+    // the message lists, not for every variant kept.
+    TextValue name;
   };
   struct Entry {
     uint16_t plu = 0;

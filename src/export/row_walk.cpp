@@ -1,7 +1,6 @@
 #include "export/row_walk.h"
 
 #include <string>
-#include <vector>
 
 #include "export/pipeline.h"
 #include "export/records.h"
@@ -11,34 +10,10 @@ namespace {
 
 const char kLineEnd[] = "\r\n";
 
-// Rows handed from the reading to the line building at a time, and how many
-// such batches may be on their way: enough that neither thread waits for
-// the other often, few enough that memory stays flat.
-constexpr size_t kBatchRows = 256;
-constexpr size_t kBatches = 4;
-
-// Rows read from the source; the rows keep their buffers from batch to
-// batch and the first `count` of them hold this batch.
-struct RowBatch {
-  std::vector<ProductRow> rows = std::vector<ProductRow>(kBatchRows);
-  size_t count = 0;
-};
-
-// Fills `batch` with the source's next rows; sets `*last` once they ran out.
-Status FillBatch(RowSource* source, RowBatch* batch, bool* last) {
-  batch->count = 0;
-  while (batch->count < batch->rows.size()) {
-    bool has_row = false;
-    Status s = source->Next(&batch->rows[batch->count], &has_row);
-    if (!s.ok()) return s;
-    if (!has_row) {
-      *last = true;
-      break;
-    }
-    ++batch->count;
-  }
-  return Status();
-}
+// Sets of rows on their way from the reading to the writing thread: enough
+// that neither thread waits for the other often, few enough that memory
+// stays flat.
+constexpr size_t kSets = 4;
 
 // Ends `line` and appends it to `file` unless its writing already failed.
 void AppendLine(std::string* line, Output* file) {
@@ -53,16 +28,6 @@ struct Lines {
   std::string scale_file;
   std::string plu_list;
 };
-
-// Rows the line building asks ahead for.
-constexpr size_t kRowsAhead = 8;
-
-// A row's texts were last written by the reading thread, on another core:
-// asked for a few rows ahead, they are here by the time the row is built.
-void FetchAhead(const ProductRow& row) {
-  __builtin_prefetch(row.barcode.text.data());
-  __builtin_prefetch(row.name.text.data());
-}
 
 void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
               LeftOutRows* left_out, PluClashes* clashes,
@@ -87,19 +52,16 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
 
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
                 PluClashes* clashes, InexactNames* inexact) {
-  std::vector<RowBatch> batches(kBatches);
+  rows->MakeSets(kSets);
   Lines lines;
-  return Pipeline(kBatches).Run(
-      [&](size_t slot, bool* last) {
-        return FillBatch(rows, &batches[slot], last);
-      },
-      [&](size_t slot) {
-        const RowBatch& batch = batches[slot];
-        for (size_t i = 0; i < batch.count; ++i) {
-          if (i + kRowsAhead < batch.count) {
-            FetchAhead(batch.rows[i + kRowsAhead]);
-          }
-          WriteRow(batch.rows[i], files, &lines, left_out, clashes, inexact);
+  ProductRow row;
+  return Pipeline(kSets).Run(
+      [&](size_t set, bool* last) { return rows->Fill(set, last); },
+      [&](size_t set) {
+        const size_t count = rows->Rows(set);
+        for (size_t i = 0; i < count; ++i) {
+          rows->Read(set, i, &row);
+          WriteRow(row, files, &lines, left_out, clashes, inexact);
         }
         return Status();
       });

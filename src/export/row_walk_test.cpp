@@ -12,26 +12,37 @@
 namespace terazi {
 namespace {
 
-// Hands out `rows`, then fails with `failure` when it is set, else ends.
+// Hands out `rows` in sets of up to kSetRows, then fails with `failure`
+// when it is set, else ends.
 class ListedRows : public RowSource {
  public:
+  static constexpr size_t kSetRows = 256;
+
   explicit ListedRows(std::vector<ProductRow> rows, Status failure = Status())
       : rows_(std::move(rows)), failure_(std::move(failure)) {}
 
-  Status Next(ProductRow* row, bool* has_row) override {
+  void MakeSets(size_t sets) override { sets_.resize(sets); }
+  Status Fill(size_t set, bool* last) override {
+    sets_[set].clear();
+    while (next_ < rows_.size() && sets_[set].size() < kSetRows) {
+      sets_[set].push_back(rows_[next_++]);
+    }
     if (next_ == rows_.size()) {
-      *has_row = false;
+      *last = true;
       return failure_;
     }
-    *row = rows_[next_++];
-    *has_row = true;
     return Status();
+  }
+  size_t Rows(size_t set) const override { return sets_[set].size(); }
+  void Read(size_t set, size_t index, ProductRow* row) const override {
+    *row = sets_[set][index];
   }
 
  private:
   std::vector<ProductRow> rows_;
   Status failure_;
   size_t next_ = 0;
+  std::vector<std::vector<ProductRow>> sets_;
 };
 
 // What the two files hold after a walk over `rows`: each exported row's line

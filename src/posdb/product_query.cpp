@@ -25,23 +25,12 @@ const char kProductQuery[] =
 
 namespace {
 
-// What one SQLGetData call asks for, terminator included: a text's
-// kKeptTextChars characters may take two UTF-16 units each, and one
-// character more than a price keeps tells a longer price.
-constexpr SQLLEN kTextPartBytes = (2 * kKeptTextChars + 1) * sizeof(SQLWCHAR);
-constexpr SQLLEN kPricePartBytes = kKeptPriceChars + 2;
-
-// Bound buffer widths in bytes, terminator included, for columns of unknown
-// or large declared size; a column of a known size up to
-// kLargestFittedText gets a buffer that holds its longest value.
-constexpr SQLLEN kBarcodeWidth = kTextPartBytes;
-constexpr SQLLEN kNameWidth = 128 * sizeof(SQLWCHAR);
-constexpr SQLLEN kPriceWidth = 64;
-constexpr SQLULEN kLargestFittedText = 4000;
-static_assert(kTextPartBytes <= kBarcodeWidth && kTextPartBytes <= kNameWidth,
-              "a bound text buffer holds what a row keeps");
-static_assert(kPricePartBytes <= kPriceWidth + 1,
-              "a bound price buffer holds what a row keeps");
+// The bytes a value's buffer holds, terminator included, in a bound row
+// array and for SQLGetData alike: a text's kKeptTextChars characters may
+// take two UTF-16 units each, and one character more than a price keeps
+// tells a longer price.
+constexpr SQLLEN kTextBytes = (2 * kKeptTextChars + 1) * sizeof(SQLWCHAR);
+constexpr SQLLEN kPriceBytes = kKeptPriceChars + 2;
 
 // ADO's default command timeout: a server that takes the query and then
 // never answers (a table locked by another program) ends the run after it
@@ -102,7 +91,81 @@ void KeepPrice(std::string_view text, bool cut, ProductRow* row) {
   row->price.assign(text.substr(0, kKeptPriceChars));
 }
 
+// The file name of the connection's driver in lower case; empty when the
+// driver manager does not tell it.
+std::string DriverFile(const OdbcConnection& connection) {
+  std::array<SQLWCHAR, 256> name{};
+  SQLSMALLINT length = 0;
+  if (!OdbcSucceeded(SQLGetInfoW(connection.dbc(), SQL_DRIVER_NAME, name.data(),
+                                 static_cast<SQLSMALLINT>(sizeof name - 2),
+                                 &length))) {
+    return std::string();
+  }
+  std::string file;
+  for (size_t i = 0; i < name.size() && name[i] != 0; ++i) {
+    const SQLWCHAR unit = name[i];
+    file += unit >= u'A' && unit <= u'Z' ? static_cast<char>(unit - u'A' + 'a')
+            : unit < 128                 ? static_cast<char>(unit)
+                                         : '?';
+  }
+  return file;
+}
+
 }  // namespace
+
+FetchMode ChooseFetchMode(std::string_view driver_file, size_t barcode_size,
+                          size_t name_size, size_t price_size) {
+  const size_t text_chars = kTextBytes / sizeof(SQLWCHAR) - 1;
+  // A number's text may add a sign, a point and a zero before it to its
+  // digits.
+  const size_t price_chars = kPriceBytes - 1 - 3;
+  const bool values_fit = barcode_size > 0 && barcode_size <= text_chars &&
+                          name_size > 0 && name_size <= text_chars &&
+                          price_size > 0 && price_size <= price_chars;
+  const bool bounded_driver =
+      driver_file.find("tdsodbc") != std::string_view::npos ||
+      driver_file.find("sqlite3odbc") != std::string_view::npos;
+  return values_fit || bounded_driver ? FetchMode::kRowArray
+                                      : FetchMode::kGetData;
+}
+
+FetchedRows::FetchedRows() {
+  for (Values* values : {&barcode_, &name_, &price_}) {
+    values->c_type = values == &price_ ? SQL_C_CHAR : SQL_C_WCHAR;
+    values->width = values == &price_ ? kPriceBytes : kTextBytes;
+    values->data.assign(kRows * static_cast<size_t>(values->width), 0);
+    values->indicator.assign(kRows, SQL_NULL_DATA);
+  }
+}
+
+void FetchedRows::Read(size_t index, ProductRow* row) const {
+  bool cut = false;
+  for (const Values* values : {&barcode_, &name_}) {
+    TextValue* text = values == &barcode_ ? &row->barcode : &row->name;
+    const SQLLEN indicator = values->indicator[index];
+    if (indicator == SQL_NULL_DATA) {
+      text->null = true;
+      text->text.clear();
+      continue;
+    }
+    const size_t bytes = HeldBytes(indicator, values->width, SQL_C_WCHAR, &cut);
+    KeepText(std::u16string_view(
+                 reinterpret_cast<const char16_t*>(values->at(index)),
+                 bytes / sizeof(char16_t)),
+             cut, text);
+  }
+  const SQLLEN indicator = price_.indicator[index];
+  if (indicator == SQL_NULL_DATA) {
+    row->price_null = true;
+    row->price_too_long = false;
+    row->price.clear();
+    return;
+  }
+  const size_t bytes = HeldBytes(indicator, price_.width, SQL_C_CHAR, &cut);
+  KeepPrice(
+      std::string_view(reinterpret_cast<const char*>(price_.at(index)), bytes),
+      cut, row);
+}
 
 Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
   Close();
@@ -131,19 +194,20 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
     return s;
   }
   if (mode == FetchMode::kAuto) {
-    // One fetch per 256 rows instead of four calls per row, where no value
-    // can be cut at its buffer.
-    mode = ValuesAlwaysFit() ? FetchMode::kRowArray : FetchMode::kGetData;
+    // One fetch per 256 rows instead of four calls per row, where a value
+    // longer than its buffer costs no more than with SQLGetData.
+    mode = ChooseFetchMode(DriverFile(connection), barcode_.declared_size,
+                           name_.declared_size, price_.declared_size);
   }
   mode_ = mode;
-  chunk_.resize(static_cast<size_t>(std::max(kTextPartBytes, kPricePartBytes)));
   if (mode_ == FetchMode::kGetData) return Status();
 
   // The row array size is set once the mode is known, before the first
   // fetch, which is when drivers read it.
   s = SetAttribute(SQL_ATTR_ROW_ARRAY_SIZE,
                    IntegerAttribute(static_cast<std::intptr_t>(kRowArraySize)));
-  // A driver may lower the row array size (01S02); the buffers follow it.
+  // A driver may lower the row array size (01S02); the rows fetched follow
+  // it.
   SQLULEN rows = kRowArraySize;
   if (s.ok() && (!OdbcSucceeded(SQLGetStmtAttrW(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
                                                 &rows, 0, nullptr)) ||
@@ -156,7 +220,6 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
   // as read.
   if (s.ok()) s = SetAttribute(SQL_ATTR_ROW_STATUS_PTR, row_status_.data());
   if (s.ok()) s = SetAttribute(SQL_ATTR_ROWS_FETCHED_PTR, &rows_fetched_);
-  if (s.ok()) s = Bind(rows);
   if (!s.ok()) {
     Close();
     return s;
@@ -174,21 +237,6 @@ Status ProductQuery::SetAttribute(SQLINTEGER attribute, SQLPOINTER value) {
                {{"ayar", std::to_string(attribute)}, {"neden", s.message()}}));
 }
 
-bool ProductQuery::ValuesAlwaysFit() const {
-  for (const Column* column : {&barcode_, &name_, &price_}) {
-    // A number's text may add a sign, a point and a zero before it to its
-    // digits.
-    const SQLULEN extra = column->c_type == SQL_C_WCHAR ? 0 : 3;
-    const SQLULEN characters = static_cast<SQLULEN>(
-        column->width / TerminatorSize(column->c_type) - 1);
-    if (column->declared_size == 0 ||
-        column->declared_size + extra > characters) {
-      return false;
-    }
-  }
-  return true;
-}
-
 Status ProductQuery::FindColumns() {
   SQLSMALLINT count = 0;
   if (!OdbcSucceeded(SQLNumResultCols(statement_.get(), &count))) {
@@ -197,10 +245,6 @@ Status ProductQuery::FindColumns() {
   barcode_ = Column();
   name_ = Column();
   price_ = Column();
-  barcode_.width = kBarcodeWidth;
-  name_.width = kNameWidth;
-  price_.width = kPriceWidth;
-  price_.c_type = SQL_C_CHAR;
   for (SQLSMALLINT i = 1; i <= count; ++i) {
     std::array<SQLWCHAR, 256> name{};
     SQLSMALLINT length = 0;
@@ -235,165 +279,119 @@ Status ProductQuery::FindColumns() {
     return Status::Error(
         FillText(kQueryColumnsMissing, {{"sütunlar", missing}}));
   }
-  // A text column of a declared size up to nvarchar's largest gets a buffer
-  // that holds its longest value.
-  for (Column* text : {&barcode_, &name_}) {
-    if (text->declared_size > 0 && text->declared_size <= kLargestFittedText) {
-      text->width = std::max<SQLLEN>(
-          text->width,
-          static_cast<SQLLEN>(text->declared_size + 1) * sizeof(SQLWCHAR));
+  return Status();
+}
+
+Status ProductQuery::Fetch(FetchedRows* rows, bool* last) {
+  rows->count_ = 0;
+  *last = true;
+  if (!statement_.get()) return Status::Error(kQueryNotOpen);
+  if (done_) return Status();
+  *last = false;
+  Status s = mode_ == FetchMode::kGetData ? FetchOneByOne(rows, last)
+                                          : FetchArray(rows, last);
+  if (!s.ok()) {
+    rows->count_ = 0;
+    *last = true;
+  }
+  done_ = *last;
+  return s;
+}
+
+Status ProductQuery::FetchArray(FetchedRows* rows, bool* last) {
+  // The sets of rows take turns: each fetch binds the one it fills, so the
+  // others stay as they are while they are being read.
+  SQLHSTMT stmt = statement_.get();
+  const std::pair<const Column*, FetchedRows::Values*> columns[] = {
+      {&barcode_, &rows->barcode_},
+      {&name_, &rows->name_},
+      {&price_, &rows->price_}};
+  for (const auto& column : columns) {
+    FetchedRows::Values* values = column.second;
+    if (!OdbcSucceeded(SQLBindCol(stmt, column.first->number, values->c_type,
+                                  values->data.data(), values->width,
+                                  values->indicator.data()))) {
+      return statement_.Diagnostics();
     }
   }
-  return Status();
-}
-
-Status ProductQuery::Bind(size_t rows) {
-  for (Column* column : {&barcode_, &name_, &price_}) {
-    column->data.assign(rows * static_cast<size_t>(column->width), 0);
-    column->indicator.assign(rows, 0);
-    const SQLRETURN rc = SQLBindCol(statement_.get(), column->number,
-                                    column->c_type, column->data.data(),
-                                    column->width, column->indicator.data());
-    if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
-  }
-  bound_ = true;
-  return Status();
-}
-
-Status ProductQuery::Fetch() {
-  rows_in_set_ = 0;
-  next_in_set_ = 0;
   rows_fetched_ = 0;
-  const SQLRETURN rc = SQLFetch(statement_.get());
+  const SQLRETURN rc = SQLFetch(stmt);
   if (rc == SQL_NO_DATA) {
-    done_ = true;
+    *last = true;
     return Status();
   }
   if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
-  if (!bound_) {
-    rows_in_set_ = 1;
-    return Status();
-  }
-  rows_in_set_ = std::min<size_t>(rows_fetched_, row_status_.size());
-  for (size_t i = 0; i < rows_in_set_; ++i) {
+  const size_t count = std::min<size_t>(rows_fetched_, row_status_.size());
+  for (size_t i = 0; i < count; ++i) {
     if (row_status_[i] == SQL_ROW_ERROR) {
       Status s = statement_.Diagnostics();
       return Status::Error(FillText(kRowUnreadable, {{"neden", s.message()}}));
     }
   }
+  rows->count_ = count;
+  return Status();
+}
+
+Status ProductQuery::FetchOneByOne(FetchedRows* rows, bool* last) {
+  // Columns read with SQLGetData go in ascending order, which every driver
+  // allows.
+  std::array<std::pair<const Column*, FetchedRows::Values*>, 3> order = {{
+      {&barcode_, &rows->barcode_},
+      {&name_, &rows->name_},
+      {&price_, &rows->price_},
+  }};
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first->number < b.first->number;
+  });
+  while (rows->count_ < FetchedRows::kRows) {
+    const SQLRETURN rc = SQLFetch(statement_.get());
+    if (rc == SQL_NO_DATA) {
+      *last = true;
+      return Status();
+    }
+    if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
+    for (const auto& column : order) {
+      Status s = GetValue(*column.first, rows->count_, column.second);
+      if (!s.ok()) return s;
+    }
+    ++rows->count_;
+  }
+  return Status();
+}
+
+Status ProductQuery::GetValue(const Column& column, size_t index,
+                              FetchedRows::Values* values) {
+  SQLLEN* indicator = &values->indicator[index];
+  const SQLRETURN rc =
+      SQLGetData(statement_.get(), column.number, values->c_type,
+                 values->at(index), values->width, indicator);
+  if (rc == SQL_NO_DATA) return Status::Error(kValueUnreadable);
+  if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
   return Status();
 }
 
 Status ProductQuery::Next(ProductRow* row, bool* has_row) {
   *has_row = false;
   if (!statement_.get()) return Status::Error(kQueryNotOpen);
-  while (next_in_set_ >= rows_in_set_) {
+  while (next_in_own_ >= own_.size()) {
     if (done_) return Status();
-    Status s = Fetch();
-    if (!s.ok()) {
-      done_ = true;
-      return s;
-    }
-  }
-  const size_t index = next_in_set_++;
-  Status s = ReadRow(index, row);
-  if (!s.ok()) {
-    done_ = true;
-    return s;
-  }
-  *has_row = true;
-  return Status();
-}
-
-Status ProductQuery::ReadRow(size_t index, ProductRow* row) {
-  // Columns read with SQLGetData go in ascending order, which every driver
-  // allows.
-  std::array<const Column*, 3> order = {&barcode_, &name_, &price_};
-  std::sort(order.begin(), order.end(), [](const Column* a, const Column* b) {
-    return a->number < b->number;
-  });
-  for (const Column* column : order) {
-    Status s = column == &price_
-                   ? ReadPrice(*column, index, row)
-                   : ReadText(*column, index,
-                              column == &barcode_ ? &row->barcode : &row->name);
+    next_in_own_ = 0;
+    bool last = false;
+    Status s = Fetch(&own_, &last);
     if (!s.ok()) return s;
   }
-  return Status();
-}
-
-Status ProductQuery::GetPart(const Column& column, size_t* bytes, bool* cut,
-                             bool* null) {
-  const SQLLEN width =
-      column.c_type == SQL_C_WCHAR ? kTextPartBytes : kPricePartBytes;
-  SQLLEN indicator = 0;
-  const SQLRETURN rc =
-      SQLGetData(statement_.get(), column.number, column.c_type, chunk_.data(),
-                 width, &indicator);
-  if (rc == SQL_NO_DATA) return Status::Error(kValueUnreadable);
-  if (!OdbcSucceeded(rc)) return statement_.Diagnostics();
-  *null = indicator == SQL_NULL_DATA;
-  *bytes = *null ? 0 : HeldBytes(indicator, width, column.c_type, cut);
-  return Status();
-}
-
-Status ProductQuery::Locate(const Column& column, size_t index,
-                            HeldValue* value) {
-  if (!bound_) {
-    value->data = chunk_.data();
-    return GetPart(column, &value->bytes, &value->cut, &value->null);
-  }
-  const SQLLEN indicator = column.indicator[index];
-  value->null = indicator == SQL_NULL_DATA;
-  if (!value->null) {
-    value->bytes =
-        HeldBytes(indicator, column.width, column.c_type, &value->cut);
-  }
-  value->data = column.data.data() + index * static_cast<size_t>(column.width);
-  return Status();
-}
-
-Status ProductQuery::ReadText(const Column& column, size_t index,
-                              TextValue* value) {
-  HeldValue held;
-  Status s = Locate(column, index, &held);
-  if (!s.ok()) return s;
-  if (held.null) {
-    value->null = true;
-    value->text.clear();
-    return Status();
-  }
-  KeepText(std::u16string_view(reinterpret_cast<const char16_t*>(held.data),
-                               held.bytes / sizeof(char16_t)),
-           held.cut, value);
-  return Status();
-}
-
-Status ProductQuery::ReadPrice(const Column& column, size_t index,
-                               ProductRow* row) {
-  HeldValue held;
-  Status s = Locate(column, index, &held);
-  if (!s.ok()) return s;
-  if (held.null) {
-    row->price_null = true;
-    row->price_too_long = false;
-    row->price.clear();
-    return Status();
-  }
-  KeepPrice(
-      std::string_view(reinterpret_cast<const char*>(held.data), held.bytes),
-      held.cut, row);
+  own_.Read(next_in_own_++, row);
+  *has_row = true;
   return Status();
 }
 
 void ProductQuery::Close() {
   statement_.Reset();
   mode_ = FetchMode::kAuto;
-  bound_ = false;
-  rows_in_set_ = 0;
-  next_in_set_ = 0;
   done_ = false;
   rows_fetched_ = 0;
+  own_.count_ = 0;
+  next_in_own_ = 0;
 }
 
 }  // namespace terazi

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "odbc_api.h"
@@ -18,15 +19,14 @@ namespace terazi {
 // blanks are part of it.
 extern const char kProductQuery[];
 
-// How rows leave the driver. kAuto picks kRowArray where it is safe and
-// kGetData elsewhere; the others exist so that each way can be tested
-// against every driver.
+// How rows leave the driver. kAuto picks kRowArray where the driver is known
+// to keep a cut value's reading bounded and kGetData elsewhere; the others
+// exist so that each way can be tested against every driver.
 enum class FetchMode {
   kAuto,
-  // A bound row array of kRowArraySize rows, for a result whose columns all
-  // declare a size that their buffers hold (FreeTDS with nvarchar(n)). A
-  // value longer than its declared size all the same is cut at its buffer,
-  // which holds more than a row keeps.
+  // A bound row array of kRowArraySize rows, each value into a buffer of
+  // what a row keeps and a little more. A longer value comes back cut, its
+  // length (or SQL_NO_TOTAL) in its indicator, which is all a row needs.
   kRowArray,
   // One row per fetch, each value read with one SQLGetData call in column
   // order into a buffer of what a row keeps; the rest of a longer value is
@@ -34,12 +34,63 @@ enum class FetchMode {
   kGetData,
 };
 
+// The way kAuto takes for a driver whose file is named `driver_file`
+// (SQL_DRIVER_NAME) and the three columns' declared sizes (0 for unknown):
+// kRowArray where every value fits its buffer, and for FreeTDS and the
+// SQLite3 driver, which read a value cut at a bound buffer no further than
+// one SQLGetData call would (FreeTDS holds a whole value either way, cut by
+// the server at its TextSize; the SQLite3 driver converts the value once);
+// kGetData for any other driver with a column of unknown or larger size,
+// which might read all of a long value into a bound buffer's place.
+FetchMode ChooseFetchMode(std::string_view driver_file, size_t barcode_size,
+                          size_t name_size, size_t price_size);
+
+// Rows as the driver left them: up to kRowArraySize rows of the three
+// values' first bytes and their indicators. Filled by ProductQuery::Fetch on
+// the connection's thread, read out by Read on any thread, with no driver
+// call; the buffers are kept from fill to fill.
+class FetchedRows {
+ public:
+  static constexpr size_t kRows = 256;
+
+  FetchedRows();
+
+  // How many rows the last fill brought.
+  size_t size() const { return count_; }
+
+  // Fills `row` (whose buffers are reused) with row `index` < size(),
+  // keeping what product_row.h says a row keeps.
+  void Read(size_t index, ProductRow* row) const;
+
+ private:
+  friend class ProductQuery;
+
+  // One column's values: `width` bytes a row, terminator included.
+  struct Values {
+    SQLSMALLINT c_type = SQL_C_WCHAR;
+    SQLLEN width = 0;
+    std::vector<unsigned char> data;
+    std::vector<SQLLEN> indicator;
+    unsigned char* at(size_t index) {
+      return data.data() + index * static_cast<size_t>(width);
+    }
+    const unsigned char* at(size_t index) const {
+      return data.data() + index * static_cast<size_t>(width);
+    }
+  };
+
+  Values barcode_;
+  Values name_;
+  Values price_;
+  size_t count_ = 0;
+};
+
 // An open product query on a connection. Reading allocates nothing per row,
-// and no value is read past what a row keeps (product_row.h), so time and
-// memory do not grow with the length of a value.
+// and no value is read past what a row keeps (product_row.h) and a little
+// more, so time and memory do not grow with the length of a value.
 class ProductQuery {
  public:
-  static constexpr size_t kRowArraySize = 256;
+  static constexpr size_t kRowArraySize = FetchedRows::kRows;
 
   ProductQuery() = default;
   ProductQuery(const ProductQuery&) = delete;
@@ -53,6 +104,13 @@ class ProductQuery {
   Status Open(const OdbcConnection& connection,
               FetchMode mode = FetchMode::kAuto);
 
+  // Fills `rows` with the next rows, as many as one fetch of a row array
+  // brings or kRowArraySize one-row fetches; `*last` becomes true once the
+  // rows ran out (`rows` may then be empty). Only `rows`' buffers are
+  // touched, so sets filled before it may be read meanwhile on another
+  // thread. A failure ends the walk.
+  Status Fetch(FetchedRows* rows, bool* last);
+
   // Moves to the next row and fills `row` (whose buffers are reused);
   // `*has_row` becomes false after the last row. A failure ends the walk.
   Status Next(ProductRow* row, bool* has_row);
@@ -64,56 +122,34 @@ class ProductQuery {
   FetchMode mode() const { return mode_; }
 
  private:
-  // A result column read as text: its number, the C type it is read as and
-  // a buffer of `width` bytes per row in the row array.
+  // A result column: its number and its size as described by the driver
+  // (characters or digits; 0 when unknown, as for nvarchar(max)).
   struct Column {
     SQLUSMALLINT number = 0;
-    SQLSMALLINT c_type = SQL_C_WCHAR;
-    SQLLEN width = 0;
-    // The column's size as described by the driver (characters or digits;
-    // 0 when unknown, as for nvarchar(max)).
     SQLULEN declared_size = 0;
-    std::vector<unsigned char> data;
-    std::vector<SQLLEN> indicator;
   };
 
   Status FindColumns();
-  // True when no value of the three columns can be longer than its buffer.
-  bool ValuesAlwaysFit() const;
   // Sets a statement attribute the reading relies on; a refusal fails.
   Status SetAttribute(SQLINTEGER attribute, SQLPOINTER value);
-  Status Bind(size_t rows);
-  Status Fetch();
-  Status ReadRow(size_t index, ProductRow* row);
-  // Reads the current row's value of `column` with one SQLGetData call
-  // into `chunk_`; `*bytes` is how much of it holds the value, `*cut` is
-  // true when the value goes on, `*null` for SQL NULL.
-  Status GetPart(const Column& column, size_t* bytes, bool* cut, bool* null);
-  // Where the value of `column` in row `index` of the fetched set is: in the
-  // bound array, or read by GetPart; `bytes`, `cut` and `null` as there.
-  struct HeldValue {
-    const unsigned char* data = nullptr;
-    size_t bytes = 0;
-    bool cut = false;
-    bool null = false;
-  };
-  Status Locate(const Column& column, size_t index, HeldValue* value);
-  Status ReadText(const Column& column, size_t index, TextValue* value);
-  Status ReadPrice(const Column& column, size_t index, ProductRow* row);
+  Status FetchArray(FetchedRows* rows, bool* last);
+  Status FetchOneByOne(FetchedRows* rows, bool* last);
+  // Reads the current row's value of `column` with one SQLGetData call into
+  // row `index` of `values`.
+  Status GetValue(const Column& column, size_t index,
+                  FetchedRows::Values* values);
 
   OdbcStatement statement_;
   FetchMode mode_ = FetchMode::kAuto;
-  bool bound_ = false;
   Column barcode_;
   Column name_;
   Column price_;
-  size_t rows_in_set_ = 0;
-  size_t next_in_set_ = 0;
   bool done_ = false;
   SQLULEN rows_fetched_ = 0;
   std::vector<SQLUSMALLINT> row_status_;
-  // The buffer of SQLGetData, reused.
-  std::vector<unsigned char> chunk_;
+  // The rows Next hands out one by one.
+  FetchedRows own_;
+  size_t next_in_own_ = 0;
 };
 
 }  // namespace terazi

@@ -146,9 +146,9 @@ TEST_F(SqliteProductQueryTest, ReadsTheThreeFieldsAsTheDriverDeliversThem) {
   }
   ProductQuery query;
   ASSERT_TRUE(query.Open(connection_).ok());
-  // The SQLite3 driver declares TEXT columns 65536 characters long: no
-  // buffer is known to hold a value, so its rows come one per fetch.
-  EXPECT_EQ(query.mode(), FetchMode::kGetData);
+  // The SQLite3 driver declares TEXT columns 65536 characters long and
+  // tells a cut value's length: its rows come in row arrays.
+  EXPECT_EQ(query.mode(), FetchMode::kRowArray);
 }
 
 TEST_F(SqliteProductQueryTest, RowArrayCrossesFetchBoundaries) {
@@ -170,6 +170,49 @@ TEST_F(SqliteProductQueryTest, RowArrayCrossesFetchBoundaries) {
   for (FetchMode mode : {FetchMode::kRowArray, FetchMode::kGetData}) {
     SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EQ(ReadAll(mode), expected);
+  }
+}
+
+// Sets filled one after another each keep their own rows: a fetch touches
+// only the set it fills.
+TEST_F(SqliteProductQueryTest, EachSetKeepsItsRowsWhileTheNextIsFilled) {
+  std::vector<std::u16string> sql = Schema();
+  sql.push_back(u"BEGIN");
+  std::vector<std::string> barcodes;
+  for (int i = 1; i <= 600; ++i) {
+    barcodes.push_back(std::to_string(10000 + i).substr(1));
+    const auto items = Item(i, u"Ürün", Utf8ToUtf16(barcodes.back()).c_str(),
+                            Utf8ToUtf16(std::to_string(i)).c_str());
+    sql.insert(sql.end(), items.begin(), items.end());
+  }
+  sql.push_back(u"COMMIT");
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(sql));
+  for (FetchMode mode : {FetchMode::kRowArray, FetchMode::kGetData}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ProductQuery query;
+    ASSERT_TRUE(query.Open(connection_, mode).ok());
+    std::vector<FetchedRows> sets(4);
+    size_t filled = 0;
+    for (bool last = false; !last; ++filled) {
+      ASSERT_LT(filled, sets.size());
+      const Status s = query.Fetch(&sets[filled], &last);
+      ASSERT_TRUE(s.ok()) << s.message();
+    }
+    std::vector<std::string> read;
+    ProductRow row;
+    for (size_t set = 0; set < filled; ++set) {
+      for (size_t i = 0; i < sets[set].size(); ++i) {
+        sets[set].Read(i, &row);
+        read.push_back(U32ToUtf8(row.barcode.text));
+        EXPECT_EQ(row.price, std::to_string(read.size()));
+      }
+    }
+    EXPECT_EQ(read, barcodes);
+    // After the last set, a fetch brings nothing.
+    bool last = false;
+    ASSERT_TRUE(query.Fetch(&sets[0], &last).ok());
+    EXPECT_TRUE(last);
+    EXPECT_EQ(sets[0].size(), 0u);
   }
 }
 

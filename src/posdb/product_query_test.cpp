@@ -48,5 +48,42 @@ TEST(ProductQueryTest, QueryTextKeepsItsRunsOfBlanks) {
   EXPECT_EQ(runs[3].blanks, 2u);
 }
 
+// Which way each driver's rows leave it; the SQLite3 driver's and FreeTDS's
+// are also held by the tests that read through them.
+TEST(ProductQueryTest, ChoosesTheFetchModeByDriverAndColumnSizes) {
+  const FetchMode kArray = FetchMode::kRowArray;
+  const FetchMode kGetData = FetchMode::kGetData;
+  const struct {
+    const char* driver;
+    size_t barcode, name, price;
+    FetchMode mode;
+  } cases[] = {
+      // FreeTDS: nvarchar(n) and decimal fit; nvarchar(max) (size 0) is cut
+      // by the server at its TextSize and held whole by the driver.
+      {"libtdsodbc.so", 50, 50, 18, kArray},
+      {"libtdsodbc.so", 0, 0, 18, kArray},
+      {"libtdsodbc.so", 4000, 4000, 38, kArray},
+      // The SQLite3 driver declares TEXT 65536 long and converts a value
+      // once for a bound buffer.
+      {"libsqlite3odbc.so", 65536, 65536, 18, kArray},
+      {"sqlite3odbc.dll", 65536, 65536, 18, kArray},
+      // Any other driver: a row array only where every value fits.
+      {"msodbcsql18.dll", 50, 82, 18, kArray},
+      {"msodbcsql18.dll", 50, 82, 61, kArray},
+      {"msodbcsql18.dll", 50, 82, 62, kGetData},
+      {"msodbcsql18.dll", 50, 83, 18, kGetData},
+      {"msodbcsql18.dll", 83, 50, 18, kGetData},
+      {"msodbcsql18.dll", 0, 50, 18, kGetData},
+      {"sqlsrv32.dll", 50, 0, 18, kGetData},
+      {"sqlsrv32.dll", 50, 50, 0, kGetData},
+      {"", 4000, 4000, 18, kGetData},
+      {"", 20, 40, 18, kArray},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseFetchMode(c.driver, c.barcode, c.name, c.price), c.mode)
+        << c.driver << " " << c.barcode << " " << c.name << " " << c.price;
+  }
+}
+
 }  // namespace
 }  // namespace terazi
