@@ -25,18 +25,55 @@ def print_cases(module):
         print(case)
 
 
+class _CaseResult(unittest.TextTestResult):
+    """A test result that knows which tests ran for real: a test ran when it
+    or one of its subTests passed or failed; a test that was skipped, or
+    each of whose subTests was, did not, whatever ran around them."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.started = []
+        self.ran = set()
+
+    def startTest(self, test):
+        super().startTest(test)
+        self.started.append(test.id())
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self.ran.add(test.id())
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self.ran.add(test.id())
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self.ran.add(test.id())
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        self.ran.add(test.id())
+
+
+class _CaseRunner(unittest.TextTestRunner):
+    resultclass = _CaseResult
+
+
 def run(argv):
     """Runs the tests `argv` names as unittest.main does and exits: 1 when
-    one failed, SKIPPED when each test was skipped whole (a skipped part of a
-    test that ran counts as run), else 0."""
-    result = unittest.main(argv=argv, verbosity=2, exit=False).result
+    one failed; SKIPPED when none of them ran for real (each was skipped
+    whole or in each of its subTests, as where a tool or a right the test
+    needs is missing); else 0, and the parts that were skipped are listed."""
+    result = unittest.main(argv=argv, verbosity=2, exit=False,
+                           testRunner=_CaseRunner).result
     if not result.wasSuccessful():
         sys.exit(1)
-    # A skipped subTest stands for its test, which ran.
-    whole = [test for test, _ in result.skipped
-             if getattr(test, "test_case", None) is None]
-    if whole and len(whole) >= result.testsRun:
-        print("SKIPPED: %s" % "; ".join(reason for _, reason in
-                                        result.skipped))
+    reasons = "; ".join("%s: %s" % (test, reason)
+                        for test, reason in result.skipped)
+    if result.skipped and not result.ran:
+        print("SKIPPED: " + reasons)
         sys.exit(SKIPPED)
+    if result.skipped:
+        print("skipped parts: " + reasons)
     sys.exit(0)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/output_files.h"
+#include "held_file.h"
 #include "platform/file.h"
 #include "platform/win32_error.h"
 #include "testing/import_patch.h"
@@ -242,6 +243,21 @@ TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
        1,
        5},
   };
+  // What a run without a wait costs here, many times more on an emulated
+  // CPU: the ceiling of a run that waits grows with it.
+  Script plain;
+  plain.replace.push_back({0, Effect::kNone});
+  const auto plain_start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run("TERAZI.txt", plain), "");
+  const double plain_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                    plain_start)
+          .count();
+  const double wait_seconds = kHeldFileWaitMs / 1000.0;
+  const double ceiling = 2 * (wait_seconds + plain_seconds) + 2.0;
+  std::printf(
+      "a run without a wait: %.2f s; a run that waits: at most %.2f s\n",
+      plain_seconds, ceiling);
   for (const std::string injected : {"TERAZI.txt", "PLU LİSTE.txp"}) {
     const bool scale = injected == "TERAZI.txt";
     const std::string other = scale ? "PLU LİSTE.txp" : "TERAZI.txt";
@@ -290,8 +306,8 @@ TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
       } else {
         // Made again for about 2 s, then it fails.
         EXPECT_GT(g_script.replace_calls, 5);
-        EXPECT_GE(seconds, 1.9);
-        EXPECT_LT(seconds, 6.0);
+        EXPECT_GE(seconds, wait_seconds - 0.1);
+        EXPECT_LT(seconds, ceiling);
       }
       if (c.reported == 0) {
         EXPECT_EQ(message, "");

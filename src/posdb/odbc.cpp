@@ -159,24 +159,6 @@ Status OdbcConnection::Execute(std::u16string_view sql) {
   return Status();
 }
 
-namespace {
-SetStmtAttrCall set_stmt_attr_call = nullptr;
-}  // namespace
-
-SQLRETURN SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute,
-                      SQLPOINTER value, SQLINTEGER length) {
-  if (set_stmt_attr_call != nullptr) {
-    return set_stmt_attr_call(statement, attribute, value, length);
-  }
-  return SQLSetStmtAttrW(statement, attribute, value, length);
-}
-
-SetStmtAttrCall ReplaceSetStmtAttrCall(SetStmtAttrCall call) {
-  const SetStmtAttrCall before = set_stmt_attr_call;
-  set_stmt_attr_call = call;
-  return before;
-}
-
 std::u16string SqlStringLiteral(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size() + 2);

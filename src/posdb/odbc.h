@@ -124,17 +124,6 @@ class OdbcStatement {
   OdbcHandle handle_;
 };
 
-// The call through which statement attributes are set: SQLSetStmtAttrW,
-// unless a test has put another function in its place to act as a driver
-// that refuses an attribute (no driver at hand refuses those the product
-// query needs). ReplaceSetStmtAttrCall(nullptr) puts SQLSetStmtAttrW back;
-// it returns the call it replaced (nullptr for SQLSetStmtAttrW).
-using SetStmtAttrCall = SQLRETURN(SQL_API*)(SQLHSTMT, SQLINTEGER, SQLPOINTER,
-                                            SQLINTEGER);
-SQLRETURN SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute,
-                      SQLPOINTER value, SQLINTEGER length);
-SetStmtAttrCall ReplaceSetStmtAttrCall(SetStmtAttrCall call);
-
 // The SQL text of a string literal: `text` in single quotes, each single
 // quote inside doubled.
 std::u16string SqlStringLiteral(std::u16string_view text);

@@ -177,8 +177,8 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
 
   SQLHSTMT stmt = statement_.get();
   // A driver without query timeouts still runs the query.
-  SetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-              IntegerAttribute(kQueryTimeoutSeconds), SQL_IS_UINTEGER);
+  SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                  IntegerAttribute(kQueryTimeoutSeconds), SQL_IS_UINTEGER);
   std::u16string query = Utf8ToUtf16(kProductQuery);
   SQLRETURN rc = SQLExecDirectW(stmt, AsSqlWChar(query.data()),
                                 static_cast<SQLINTEGER>(query.size()));
@@ -228,7 +228,7 @@ Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
 }
 
 Status ProductQuery::SetAttribute(SQLINTEGER attribute, SQLPOINTER value) {
-  if (OdbcSucceeded(SetStmtAttr(statement_.get(), attribute, value, 0))) {
+  if (OdbcSucceeded(SQLSetStmtAttrW(statement_.get(), attribute, value, 0))) {
     return Status();
   }
   const Status s = statement_.Diagnostics();

@@ -41,6 +41,18 @@ class SqliteProductQueryTest : public ::testing::Test {
     return spec;
   }
 
+  // The database of MakeDatabase through the tests' ODBC driver, which
+  // hands each call to the SQLite3 driver and answers as `keys` (its own
+  // connection string keys) ask.
+  OdbcConnectSpec ThroughTestDriver(const std::string& keys,
+                                    const std::string& file_name = "pos.db") {
+    OdbcConnectSpec spec = Spec(file_name);
+    spec.connection_string = std::string("Driver=") + TERAZI_TEST_ODBC_DRIVER +
+                             ";Database=" + spec.sqlite_database +
+                             ";StepAPI=1;" + keys;
+    return spec;
+  }
+
   // Makes the database, then opens `connection_` on it afresh.
   void MakeDatabase(const std::vector<std::u16string>& statements,
                     const std::string& file_name = "pos.db") {
@@ -277,14 +289,6 @@ TEST_F(SqliteProductQueryTest, KeepsTextsAndPricesUpToTheirBounds) {
   }
 }
 
-// Acts as a driver that refuses one statement attribute.
-SQLINTEGER refused_attribute = 0;
-SQLRETURN SQL_API RefusingSetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute,
-                                      SQLPOINTER value, SQLINTEGER length) {
-  if (attribute == refused_attribute) return SQL_ERROR;
-  return SQLSetStmtAttrW(statement, attribute, value, length);
-}
-
 TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
   std::vector<std::u16string> sql = Schema();
   const auto items = Item(1, u"Çay", u"0001", u"12.50");
@@ -309,11 +313,12 @@ TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE("attribute " + std::to_string(c.attribute) + ", mode " +
                  std::to_string(static_cast<int>(c.mode)));
-    refused_attribute = c.attribute;
-    EXPECT_EQ(ReplaceSetStmtAttrCall(&RefusingSetStmtAttr), nullptr);
+    OdbcConnection connection;
+    const Status opened = connection.Open(
+        ThroughTestDriver("TestRefuseStmtAttr=" + std::to_string(c.attribute)));
+    ASSERT_TRUE(opened.ok()) << opened.message();
     ProductQuery query;
-    const Status s = query.Open(connection_, c.mode);
-    ReplaceSetStmtAttrCall(nullptr);
+    const Status s = query.Open(connection, c.mode);
     EXPECT_EQ(s.ok(), c.opens) << s.message();
     ProductRow row;
     bool has_row = false;
@@ -323,6 +328,10 @@ TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
       EXPECT_EQ(U32ToUtf8(row.name.text), "Çay");
     } else {
       EXPECT_NE(s.message().find("(" + std::to_string(c.attribute) + ")"),
+                std::string::npos)
+          << s.message();
+      // The driver's own diagnostic, through the driver manager.
+      EXPECT_NE(s.message().find("Optional feature not implemented"),
                 std::string::npos)
           << s.message();
       EXPECT_FALSE(query.Next(&row, &has_row).ok());

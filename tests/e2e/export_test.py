@@ -17,6 +17,7 @@ import re
 import resource
 import shutil
 import signal
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -48,6 +49,37 @@ SCALE_FILE = "TERAZI.txt"
 PLU_FILE = "PLU LİSTE.txp"
 PASSWORD = "Gizli&Şifre-7731"
 CRLF = b"\r\n"
+
+
+# Where local mode looks for SQL Server: its default port on this machine.
+LOCAL_SQL_SERVER = [(socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")]
+SQL_SERVER_PORT = 1433
+
+
+def local_sql_server_answers():
+    """Whether something takes connections where local mode connects, which
+    the tests that see local mode fail need to be refused."""
+    for family, address in LOCAL_SQL_SERVER:
+        try:
+            sock = socket.socket(family, socket.SOCK_STREAM)
+        except OSError:
+            continue
+        with sock:
+            sock.settimeout(5)
+            try:
+                sock.connect((address, SQL_SERVER_PORT))
+            except OSError:
+                continue
+        return True
+    return False
+
+
+def skip_if_local_sql_server(test):
+    """Skips `test` when local mode would reach a SQL Server here."""
+    if local_sql_server_answers():
+        test.skipTest("something listens on port %d of this machine, where "
+                      "local mode connects: it would not fail"
+                      % SQL_SERVER_PORT)
 
 
 def ansi(text):
@@ -779,6 +811,7 @@ class ExportTest(unittest.TestCase):
     def test_local_mode_fails_quickly_through_freetds(self):
         # No settings file, and one whose text is too short: local mode,
         # whose SQL Server on localhost does not answer here.
+        skip_if_local_sql_server(self)
         for case in ["missing", "short"]:
             with self.subTest(case):
                 if case == "short":
@@ -800,6 +833,7 @@ class ExportTest(unittest.TestCase):
         # local mode is tried (and fails here, no SQL Server answers on
         # localhost), and the message names the file and what was wrong
         # with it, at once.
+        skip_if_local_sql_server(self)
         xml = ('<?xml version="1.0" encoding="utf-8"?>\r\n<Settings>'
                "<Language>tr</Language>%s</Settings>\r\n")
         element = "<ConnectionString>Data Source=pos;Initial Catalog=POS" \
@@ -960,9 +994,6 @@ class ExportTest(unittest.TestCase):
         temp_scale = os.path.join(self.aktar, TEMPORARY[SCALE_FILE])
         temp_plu = os.path.join(self.aktar, TEMPORARY[PLU_FILE])
         strace = shutil.which("strace")
-        if strace is None:
-            print("no strace: the kills right before and between the moves "
-                  "are not made")
         # Before the moves the run reads from the TDS test server, which
         # sends the first `hold_after_rows` rows and holds the rest: the run
         # certainly sits in its fetch, its new files open, when the point
@@ -982,7 +1013,8 @@ class ExportTest(unittest.TestCase):
         for name, point, scale, plu in points:
             with self.subTest(name):
                 if isinstance(point, int) and strace is None:
-                    continue
+                    self.skipTest("no strace, which makes the kill as the "
+                                  "program enters a move")
                 self.write_old_files()
                 if isinstance(point, int):
                     self.sqlite_settings(self.large_database(self.LARGE_ROWS))
@@ -1101,6 +1133,8 @@ class ExportTest(unittest.TestCase):
     def test_full_disk(self):
         if os.geteuid() != 0:
             self.skipTest("a small tmpfs over C:\\aktar needs root")
+        if shutil.which("mount") is None or shutil.which("umount") is None:
+            self.skipTest("no mount or umount, which make the small tmpfs")
         new_scale, new_plu = self.run_large_reference()
         new = {SCALE_FILE: new_scale, PLU_FILE: new_plu}
         both = len(new_scale) + len(new_plu)

@@ -1,7 +1,9 @@
 // Reads the program's message box from another process, as what a user sees
 // of it: prints "icon: warning", "icon: error" or "icon: none" (by the
 // colours on screen where the box shows its icon), then the box's text,
-// UTF-8. Exit status 1 when no box is found.
+// UTF-8. A box is drawn once it has the keyboard and its icon a moment
+// later: a box that has an icon is looked at until the icon is on screen.
+// Exit status 1 when no box is found, or its icon never shows.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -25,17 +27,35 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
-// The warning icon is a yellow triangle, the error icon a red disc: the
-// colour that most of the icon's coloured pixels have tells them apart.
-const char* IconKind(HWND box) {
+// How long an icon may take to show, in all: far more than it takes even
+// on an emulated CPU under load; only a box that never draws it waits so.
+constexpr DWORD kIconWaitMs = 60000;
+
+// The box's icon control, or null when the box shows no icon.
+HWND IconOf(HWND box) {
   HWND icon = nullptr;
   for (int id : kIconIds) {
     icon = GetDlgItem(box, id);
     if (icon != nullptr) break;
   }
-  if (icon == nullptr || !IsWindowVisible(icon)) return "none";
+  if (icon == nullptr || !IsWindowVisible(icon)) return nullptr;
+  // The handle is the box's process's own; whether there is one is all
+  // that is asked.
+  DWORD_PTR shown = 0;
+  if (!SendMessageTimeoutW(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 10000,
+                           &shown) ||
+      shown == 0) {
+    return nullptr;
+  }
+  return icon;
+}
+
+// The warning icon is a yellow triangle, the error icon a red disc: the
+// colour that most of the icon's coloured pixels have tells them apart.
+// Null while neither colour is on screen, the icon not yet drawn.
+const char* IconColour(HWND icon) {
   RECT r;
-  if (!GetWindowRect(icon, &r)) return "none";
+  if (!GetWindowRect(icon, &r)) return nullptr;
   HDC screen = GetDC(nullptr);
   int yellow = 0, red = 0;
   for (int y = r.top; y < r.bottom; ++y) {
@@ -51,8 +71,21 @@ const char* IconKind(HWND box) {
     }
   }
   ReleaseDC(nullptr, screen);
-  if (yellow == 0 && red == 0) return "none";
+  if (yellow == 0 && red == 0) return nullptr;
   return yellow > red ? "warning" : "error";
+}
+
+// "none" for a box without an icon; else its colour once it is on screen,
+// null when it never shows.
+const char* IconKind(HWND box) {
+  const HWND icon = IconOf(box);
+  if (icon == nullptr) return "none";
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (const char* kind = IconColour(icon)) return kind;
+    if (GetTickCount() - start > kIconWaitMs) return nullptr;
+    Sleep(20);
+  }
 }
 
 }  // namespace
@@ -67,9 +100,13 @@ int main() {
   const UINT n =
       GetDlgItemTextW(box, 0xFFFF, &text[0], static_cast<int>(text.size()));
   text.resize(n);
+  const char* icon = IconKind(box);
+  if (icon == nullptr) {
+    std::fputs("the box's icon never showed\n", stderr);
+    return 1;
+  }
   _setmode(_fileno(stdout), _O_BINARY);  // "\n" stays one byte
-  const std::string out =
-      std::string("icon: ") + IconKind(box) + "\n" + Utf8(text);
+  const std::string out = std::string("icon: ") + icon + "\n" + Utf8(text);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

@@ -27,10 +27,13 @@ CMAKE_CROSSCOMPILING_EMULATOR); "wine" when not given.
 """
 
 import argparse
+import ctypes
 import os
 import re
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -99,6 +102,43 @@ def wait_until(condition, seconds):
     end = time.monotonic() + seconds
     while not condition() and time.monotonic() < end:
         time.sleep(0.05)
+
+
+class OpenWatch:
+    """Tells when a process opens a file (Linux's inotify): under Wine each
+    open of a Windows file, even one refused for sharing, opens its Linux
+    file first. Closed with close()."""
+
+    IN_OPEN = 0x20
+    _EVENT = struct.Struct("iIII")
+
+    def __init__(self, path):
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_CLOEXEC)
+        if self.fd < 0:
+            raise OSError(ctypes.get_errno(), "inotify_init1")
+        if libc.inotify_add_watch(self.fd, os.fsencode(path),
+                                  self.IN_OPEN) < 0:
+            error = ctypes.get_errno()
+            os.close(self.fd)
+            raise OSError(error, "inotify_add_watch", path)
+
+    def wait_for_open(self, seconds):
+        """Whether the file was opened since the watch began, waiting at
+        most `seconds` for it."""
+        ready, _, _ = select.select([self.fd], [], [], seconds)
+        if not ready:
+            return False
+        events = os.read(self.fd, 4096)
+        while events:
+            _, mask, _, length = self._EVENT.unpack_from(events)
+            if mask & self.IN_OPEN:
+                return True
+            events = events[self._EVENT.size + length:]
+        return self.wait_for_open(seconds)
+
+    def close(self):
+        os.close(self.fd)
 
 
 class Run:
@@ -305,15 +345,15 @@ class ExportWinTest(unittest.TestCase):
         return run
 
     def read_box(self):
-        """(icon, text) of the box on screen, read by another process."""
-        # The box is drawn once it has the keyboard; its icon a moment later.
-        time.sleep(0.5)
+        """(icon, text) of the box on screen, read by another process, which
+        waits for the box's icon to be drawn."""
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all"
         proc = subprocess.run(
             [WINE, "C:\\terazi\\box_reader.exe"], env=env,
             cwd=self.program_dir, stdin=subprocess.DEVNULL,
-            capture_output=True, timeout=60)
+            capture_output=True, timeout=90)
+        self.assertEqual(proc.returncode, 0, proc)
         out = proc.stdout.decode("utf-8", "replace")
         first, _, text = out.partition("\n")
         return first.replace("icon: ", ""), text
@@ -682,35 +722,51 @@ class ExportWinTest(unittest.TestCase):
 
     def test_settings_file_held(self):
         # The POS program saving its settings holds the file for a moment:
-        # read after the wait, server mode.
+        # read after the wait, server mode. The hold ends only once the
+        # program has met it, when it tried to open the file.
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
         settings = "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"
-        holder = self.hold(settings, 300, "process:terazi-aktar.exe")
-        run = self.run_program(read_boxes=True)
-        self.assertEqual(holder.wait(timeout=60), 0)
-        self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
-        self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
+        with self.subTest("held for a moment"):
+            release = os.path.join(self.pos_dir, "release")
+            holder = self.hold(settings, 0,
+                               "appears:C:\\LumPOS-Restaurant\\release")
+            watch = OpenWatch(self.settings)
+            self.addCleanup(watch.close)
+            proc, start = self.start_program()
+            met = watch.wait_for_open(BOX_TIMEOUT)
+            with open(release, "wb"):
+                pass
+            run = self.serve_boxes(proc, start, read_boxes=True)
+            self.assertTrue(met, "the program never tried to open its "
+                            "settings file: %r" % run)
+            self.assertEqual(holder.wait(timeout=60), 0)
+            self.assertEqual(run.returncode, 0, run)
+            self.assertEqual(run.read, [
+                ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)],
+                run)
+            self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
-        # Held throughout: local mode, and the reason. No SQL Server answers
-        # on this machine, so local mode fails here and the files stay.
-        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
-        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
-        # The reason in the message shows that the file was held while it
-        # was read.
-        self.hold(settings, 30000)
-        run = self.run_program(read_boxes=True)
-        self.assertEqual(run.returncode, 1, run)
-        self.assertEqual(len(run.read), 1, run)
-        lines = run.read[0][1].split("\n")
-        self.assertEqual(lines[0], fixtures.CONNECT_FAILED, run)
-        self.assertTrue(lines[1].startswith(
-            "Ayar dosyası " + settings + ": okunamadı ("), run)
-        self.assertTrue(lines[1].endswith("). Yerel veritabanı denendi."),
-                        run)
-        self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
+        with self.subTest("held throughout"):
+            # Held throughout: local mode, and the reason. No SQL Server
+            # answers on this machine, so local mode fails here and the files
+            # stay.
+            fixtures.skip_if_local_sql_server(self)
+            self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+            self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+            # The reason in the message shows that the file was held while
+            # it was read.
+            self.hold(settings, 30000)
+            run = self.run_program(read_boxes=True)
+            self.assertEqual(run.returncode, 1, run)
+            self.assertEqual(len(run.read), 1, run)
+            lines = run.read[0][1].split("\n")
+            self.assertEqual(lines[0], fixtures.CONNECT_FAILED, run)
+            self.assertTrue(lines[1].startswith(
+                "Ayar dosyası " + settings + ": okunamadı ("), run)
+            self.assertTrue(
+                lines[1].endswith("). Yerel veritabanı denendi."), run)
+            self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
     def test_argument_gives_usage_and_touches_nothing(self):
         self.write_settings(self.make_database("schema.sql",

@@ -1,0 +1,6 @@
+# The harness itself: what tests/case_list.py tells CTest for a test that
+# passed, failed, or was skipped whole or in each of its subTests.
+add_test(NAME harness.case_list
+         COMMAND ${Python3_EXECUTABLE} -B
+                 ${CMAKE_CURRENT_SOURCE_DIR}/case_list_test.py)
+set_tests_properties(harness.case_list PROPERTIES LABELS harness TIMEOUT 120)
