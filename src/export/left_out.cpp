@@ -57,10 +57,12 @@ void LeftOutRows::Add(const ProductRow& row, LineFault scale, LineFault list) {
   listed_.push_back(std::move(entry));
 }
 
-std::string LeftOutRows::Report() const {
+std::string LeftOutRows::Report(size_t listed) const {
   if (count_ == 0) return "";
+  if (listed > listed_.size()) listed = listed_.size();
   std::string text = FillText(kLeftOutHeading, {std::to_string(count_)});
-  for (const Entry& e : listed_) {
+  for (size_t i = 0; i < listed; ++i) {
+    const Entry& e = listed_[i];
     // When both files miss the row the scale's reason is told: its price
     // field is the narrower one.
     std::string reason;
@@ -74,9 +76,8 @@ std::string LeftOutRows::Report() const {
     }
     text += "\n" + FillText(kLeftOutLine, {e.name, e.barcode, reason});
   }
-  if (count_ > listed_.size()) {
-    text += "\n" +
-            FillText(kLeftOutMore, {std::to_string(count_ - listed_.size())});
+  if (count_ > listed) {
+    text += "\n" + FillText(kLeftOutMore, {std::to_string(count_ - listed)});
   }
   return text;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "texts/texts.h"
+#include "export/run_report.h"
 
 namespace terazi {
 namespace {
@@ -28,22 +28,7 @@ std::string FinishOutputs(Output (&outputs)[2]) {
     }
     output.status = output.file.SyncFolder();
   }
-  if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
-  std::string errors;
-  for (const Output& output : outputs) {
-    if (!errors.empty()) errors += "\n";
-    if (output.status.ok()) {
-      errors += FillText(kWrittenMessage, {output.windows_path});
-    } else if (output.file.new_file_left()) {
-      errors += FillText(kNewFileLeftMessage,
-                         {output.windows_path, output.status.message(),
-                          TemporaryPathFor(output.windows_path)});
-    } else {
-      errors += FillText(kWriteFailedMessage,
-                         {output.windows_path, output.status.message()});
-    }
-  }
-  return errors;
+  return OutputsReport(outputs);
 }
 
 }  // namespace terazi

@@ -26,9 +26,7 @@ struct Output {
 // files in place together: both are written and on the disk before either
 // is moved, and the moves follow each other directly, so that an
 // interruption leaves the old pair or the new one. Then returns what went
-// wrong, one line per file: each file not written with its reason (and,
-// when the system left the target's name empty, where the new file stands)
-// and, when one was, the other one as written; empty when both were.
+// wrong (OutputsReport, run_report.h); empty when both were written.
 std::string FinishOutputs(Output (&outputs)[2]);
 
 }  // namespace terazi

@@ -78,13 +78,15 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
   variant.name = NameForMessage(row.name);
 }
 
-std::string PluClashes::Report() const {
+std::string PluClashes::Report(size_t listed) const {
   if (clashing_ == 0) return "";
+  if (listed > kListed) listed = kListed;
+  if (listed > clashing_) listed = clashing_;
   std::string text = FillText(kClashHeading, {std::to_string(clashing_)});
-  size_t listed = 0;
+  size_t shown = 0;
   for (const Entry& entry : entries_) {
     if (entry.variants < 2) continue;
-    if (listed++ == kListed) break;
+    if (shown++ == listed) break;
     std::string prices;
     for (size_t i = 0; i < entry.variants; ++i) {
       const Variant& v = entry.kept[i];
@@ -96,8 +98,8 @@ std::string PluClashes::Report() const {
     if (entry.more) prices = prices + " " + kClashMorePrices;
     text += "\n" + FillText(kClashLine, {std::to_string(entry.plu), prices});
   }
-  if (clashing_ > kListed) {
-    text += "\n" + FillText(kClashMore, {std::to_string(clashing_ - kListed)});
+  if (clashing_ > listed) {
+    text += "\n" + FillText(kClashMore, {std::to_string(clashing_ - listed)});
   }
   return text;
 }

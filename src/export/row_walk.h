@@ -3,6 +3,8 @@
 #ifndef TERAZI_EXPORT_ROW_WALK_H_
 #define TERAZI_EXPORT_ROW_WALK_H_
 
+#include <cstdint>
+
 #include "export/left_out.h"
 #include "export/output_files.h"
 #include "export/plu_clash.h"
@@ -21,6 +23,12 @@ struct ExportFiles {
   Output& plu_list() { return outputs[1]; }
 
   Output outputs[2];
+
+  // What the walk counted for the message: the scale file's lines that were
+  // built (an empty line in a failed line's place is not one), and the rows
+  // whose barcode is not 4 characters long, which have no lines.
+  uint64_t scale_lines = 0;
+  uint64_t other_barcodes = 0;
 };
 
 // Where the walk's rows come from: the product query in a run.

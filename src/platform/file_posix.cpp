@@ -86,7 +86,7 @@ Status FileReplacement::CreateTemporary() {
   struct stat st;
   if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
       (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return ErrnoStatus("", EACCES);
+    return ErrnoStatus("", EACCES).WithCause(Status::Cause::kReadOnly);
   }
   // Under the folder's lock whatever stands at the name is an ended run's
   // leftover, or something planted there: the name goes, never what it
@@ -97,7 +97,12 @@ Status FileReplacement::CreateTemporary() {
   file_ = UniqueFd(::open(
       temporary_.c_str(),
       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
-  if (!file_.valid()) return ErrnoStatus("", errno);
+  if (!file_.valid()) {
+    // O_CREAT: the one name that can be missing is the folder's.
+    const int err = errno;
+    const Status s = ErrnoStatus("", err);
+    return err == ENOENT ? s.WithCause(Status::Cause::kFolderMissing) : s;
+  }
   return Status();
 }
 

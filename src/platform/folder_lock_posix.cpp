@@ -13,7 +13,11 @@ Status FolderLock::LockSystem(const std::string& folder, SystemHandle* lock) {
   // system lets it go when the process ends, however it ends.
   UniqueFd fd(
       ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) return ErrnoStatus("", errno);
+  if (!fd.valid()) {
+    const int err = errno;
+    const Status s = ErrnoStatus("", err);
+    return err == ENOENT ? s.WithCause(Status::Cause::kFolderMissing) : s;
+  }
   int rc;
   do {
     rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);

@@ -53,6 +53,7 @@ WINE = "wine"
 TITLE = "Terazi Aktarım"
 USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
+FILES_DISAGREE = fixtures.FILES_DISAGREE
 
 _ESCAPES = {"\\": "\\", "n": "\n", "r": "\r", "t": "\t", '"': '"'}
 
@@ -116,7 +117,170 @@ class Run:
             self.read)
 
 
-class ExportWinTest(unittest.TestCase):
+# The screens of POS terminals: (width, height, dots per inch); 120 dpi is
+# Windows' 125 % scaling.
+SCREENS = [(800, 600, 96), (1024, 768, 120)]
+
+
+def largest_report_rows():
+    """Rows that fill every list of the message at its most, with the longest
+    lines: 12 rows left out of the scale file, 12 PLU codes each written with
+    4 names and prices, names as long as a message shows them, and rows with
+    3- and 5-character barcodes."""
+    def name(kind, i):
+        return ("%s Izgara Tabağı Özel Büyük Boy Porsiyon %02d" % (kind, i))
+    rows = []
+    for i in range(12):
+        rows.append((name("Karışık", i), "%04d" % (9000 + i), "1000000"))
+    for i in range(12):
+        for price in ("1", "2", "3", "4"):
+            rows.append((name("Kuzu " + price, i), "%04d" % (100 + i), price))
+    rows += [("Sütlaç", "251", "110"), ("Türk Kahvesi", "25200", "60")]
+    return rows
+
+
+class ScreenCases:
+    """The box on small and scaled screens (part of ExportWinTest, whose
+    fixtures it uses): the program runs in a Wine virtual desktop of the
+    screen's size, at the screen's scaling. The box must lie inside the work
+    area with its first line and its button, have the keyboard, and go with
+    Enter."""
+
+    DESKTOP = "TeraziEkran%dx%d"
+
+    def set_screen(self, width, height, dpi):
+        """The program and box_reader.exe run on a desktop of this size and
+        scaling until the test ends."""
+        desktop = self.DESKTOP % (width, height)
+        apps = "HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\Explorer"
+        lines = ["REGEDIT4", "",
+                 "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]",
+                 '"%s"="%dx%d"' % (desktop, width, height), "",
+                 "[HKEY_CURRENT_USER\\Control Panel\\Desktop]",
+                 '"LogPixels"=dword:%08x' % dpi, ""]
+        undo = ["REGEDIT4", "",
+                "[HKEY_CURRENT_USER\\Control Panel\\Desktop]",
+                '"LogPixels"=dword:%08x' % 96, ""]
+        for exe in ("terazi-aktar.exe", "box_reader.exe"):
+            lines += ["[%s]" % (apps % exe), '"Desktop"="%s"' % desktop, ""]
+            undo += ["[-%s]" % (apps % exe), ""]
+        self.regedit(lines)
+        self.addCleanup(self.regedit, undo)
+
+    def regedit(self, lines):
+        path = os.path.join(self.root, "screen.reg")
+        with open(path, "w", encoding="ascii", newline="\r\n") as f:
+            f.write("\n".join(lines) + "\n")
+        env = dict(os.environ, WINEDEBUG="-all")
+        subprocess.run([WINE, "regedit", "/S", "Z:" + path.replace("/", "\\")],
+                       env=env, check=True, capture_output=True, timeout=60)
+
+    def box_reader(self, *args):
+        env = dict(os.environ, WINEDEBUG="-all")
+        return subprocess.run(
+            [WINE, "C:\\terazi\\box_reader.exe"] + list(args), env=env,
+            cwd=self.program_dir, stdin=subprocess.DEVNULL,
+            capture_output=True, timeout=60)
+
+    def run_on_screen(self, screen):
+        """Runs the program on `screen` and reads its one box: returns the
+        exit status, the box's text and its layout ({name: value})."""
+        self.set_screen(*screen)
+        proc, start = self.start_program()
+        text, layout = None, {}
+        try:
+            deadline = start + BOX_TIMEOUT
+            while time.monotonic() < deadline and proc.poll() is None:
+                layout_run = self.box_reader("--layout")
+                if layout_run.returncode == 0:
+                    break
+                time.sleep(0.2)
+            # The box is drawn once it has the keyboard.
+            time.sleep(1)
+            read = self.box_reader()
+            self.assertEqual(read.returncode, 0, read)
+            text = read.stdout.decode("utf-8").partition("\n")[2]
+            pressed = self.box_reader("--enter")
+            self.assertEqual(pressed.returncode, 0, pressed)
+            for line in pressed.stdout.decode().splitlines():
+                name, _, value = line.partition(" ")
+                layout[name if name != "button" or value[0] == "-" or
+                       value[0].isdigit() else "button_state"] = value
+            proc.wait(timeout=30)  # Enter closed the box
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+            proc.communicate()
+        print(screen, layout, text, sep="\n")
+        return proc.returncode, text, layout
+
+    def assert_on_screen(self, screen, layout):
+        box, work, button = ([int(v) for v in layout[k].split()]
+                             for k in ("box", "work", "button"))
+        self.assertEqual(int(layout["dpi"]), screen[2], layout)
+        self.assertLessEqual(work[2] - work[0], screen[0], layout)
+        self.assertTrue(work[0] <= box[0] and work[1] <= box[1] and
+                        box[2] <= work[2] and box[3] <= work[3],
+                        "the box is not inside the work area: %r" % layout)
+        self.assertTrue(box[0] <= button[0] and box[1] <= button[1] and
+                        button[2] <= box[2] and button[3] <= box[3],
+                        "the button is not inside the box: %r" % layout)
+        self.assertEqual(layout["button_state"], "visible", layout)
+        self.assertEqual(layout["foreground"], "yes", layout)
+
+    def assert_lists(self, text):
+        """Both lists keep their heading and their count, and what they do
+        not list they count."""
+        self.assertIn("12 ürün terazi dosyalarına yazılamadı:", text)
+        self.assertIn(fixtures.CLASH_HEADING % 12, text)
+        listed_rows = text.count("(barkod \"90")
+        listed_codes = len(re.findall(r"^PLU 1\d\d: ", text, re.M))
+        self.assertEqual(
+            text.count("ve %d ürün daha." % (12 - listed_rows)), 1, text)
+        self.assertEqual(
+            text.count("ve %d PLU daha." % (12 - listed_codes)), 1, text)
+
+    def test_largest_report_fits_the_screen(self):
+        rows = largest_report_rows()
+        self.write_settings(self.make_database(
+            "schema.sql", fixtures.menu_sql(rows)))
+        for screen in SCREENS:
+            with self.subTest(screen=screen):
+                status, text, layout = self.run_on_screen(screen)
+                self.assertEqual(status, 0, text)
+                scale = self.read_file(fixtures.SCALE_FILE)
+                self.assertTrue(text.startswith(
+                    fixtures.completion(scale, others=2) + "\n\n"), text)
+                self.assertEqual(fixtures.count_line(scale, 2),
+                                 "\nTerazi dosyasına 48 ürün yazıldı; barkodu "
+                                 "4 karakter olmayan 2 ürün aktarılmadı.")
+                self.assert_lists(text)
+                self.assert_on_screen(screen, layout)
+
+    def test_failure_with_lists_fits_the_screen(self):
+        rows = largest_report_rows()
+        self.write_settings(self.make_database(
+            "schema.sql", fixtures.menu_sql(rows)))
+        scale = os.path.join(self.aktar, fixtures.SCALE_FILE)
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        os.chmod(scale, 0o444)
+        self.addCleanup(os.chmod, scale, 0o644)
+        for screen in SCREENS:
+            with self.subTest(screen=screen):
+                status, text, layout = self.run_on_screen(screen)
+                self.assertEqual(status, 1, text)
+                self.assertTrue(text.startswith(
+                    fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: dosya "
+                    "salt okunur\n" + fixtures.WRITTEN +
+                    "C:\\aktar\\PLU LİSTE.txp\n" + FILES_DISAGREE + "\n\n"),
+                    text)
+                self.assert_lists(text)
+                self.assert_on_screen(screen, layout)
+                self.assertEqual(self.read_file(fixtures.SCALE_FILE),
+                                 fixtures.OLD_SCALE)
+
+
+class ExportWinTest(ScreenCases, unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
@@ -195,6 +359,12 @@ class ExportWinTest(unittest.TestCase):
     def read_file(self, name):
         with open(os.path.join(self.aktar, name), "rb") as f:
             return f.read()
+
+    def completion(self, others=0):
+        """The completion message with the count of the scale file as it
+        stands and of the `others` rows whose barcode is not 4 characters
+        long."""
+        return fixtures.completion(self.read_file(fixtures.SCALE_FILE), others)
 
     def assert_files(self, scale, plu):
         self.assertEqual(self.read_file(fixtures.SCALE_FILE), scale)
@@ -328,17 +498,17 @@ class ExportWinTest(unittest.TestCase):
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
-    def run_clash_case(self, sql, scale, plu, icon, warnings):
+    def run_clash_case(self, sql, scale, plu, icon, warnings, others=0):
         """Runs the program on a database of `sql` and checks its box (icon
         and whole text) and both files byte for byte."""
         self.write_settings(self.make_database(*sql))
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.read, [(icon, fixtures.COMPLETION + warnings)],
-                         run)
+        self.assertEqual(run.read,
+                         [(icon, self.completion(others) + warnings)], run)
         self.assert_files(scale, plu)
 
     def test_plu_clashes_of_the_demo(self):
@@ -346,7 +516,7 @@ class ExportWinTest(unittest.TestCase):
         # that reach the scale twice, with the warning icon.
         self.run_clash_case([fixtures.demo_sql()], fixtures.DEMO_SCALE,
                             fixtures.DEMO_PLU, "warning",
-                            fixtures.DEMO_CLASHES)
+                            fixtures.DEMO_CLASHES, others=2)
 
     def test_identical_duplicate_rows_are_no_clash(self):
         self.run_clash_case(
@@ -373,7 +543,7 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read,
                          [("warning",
-                           fixtures.COMPLETION + fixtures.LEFT_OUT_LIST)], run)
+                           self.completion() + fixtures.LEFT_OUT_LIST)], run)
         self.assert_files(fixtures.LEFT_OUT_SCALE, fixtures.LEFT_OUT_PLU)
 
     def test_huge_values(self):
@@ -388,7 +558,7 @@ class ExportWinTest(unittest.TestCase):
         scale, plu, left_out = fixtures.huge_rows_files()
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read,
-                         [("warning", fixtures.COMPLETION + left_out)], run)
+                         [("warning", self.completion(1) + left_out)], run)
         self.assert_files(scale, plu)
 
     def test_box_icons(self):
@@ -396,7 +566,7 @@ class ExportWinTest(unittest.TestCase):
         # message, the error icon on a failure.
         self.write_settings(self.make_database("schema.sql"))
         run = self.run_program(read_boxes=True)
-        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        self.assertEqual(run.read, [("none", self.completion())], run)
         shutil.rmtree(self.aktar)
         run = self.run_program(read_boxes=True)
         self.assertEqual(len(run.read), 1, run)
@@ -407,24 +577,88 @@ class ExportWinTest(unittest.TestCase):
         self.write_settings(self.make_database("schema.sql"))
         run = self.run_program()
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes, [fixtures.COMPLETION], run)
+        self.assertEqual(run.boxes, [self.completion()], run)
         self.assert_files(fixtures.CRLF, fixtures.CRLF)
 
-    def test_missing_folder(self):
-        self.write_settings(self.make_database("schema.sql",
-                                               "main_paths.sql"))
-        os.rmdir(self.aktar)
-        run = self.run_program()
-        self.assertEqual(run.returncode, 1, run)
-        self.assertEqual(len(run.boxes), 1, run)
-        lines = run.boxes[0].split("\n")
-        self.assertEqual(len(lines), 2, run)
-        self.assertTrue(lines[0].startswith(
-            fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
-        self.assertTrue(lines[1].startswith(
-            fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
-        self.assertIn("(error 3)", lines[0])  # ERROR_PATH_NOT_FOUND
-        self.assertFalse(os.path.exists(self.aktar), "no folder is created")
+    def test_failures_name_their_cause(self):
+        # Each failure as the user meets it: the box's icon and whole text
+        # (only its start where the driver's words follow), and the files
+        # afterwards (None: not there).
+        read_only_lines = {
+            fixtures.SCALE_FILE: fixtures.WRITE_FAILED +
+            "C:\\aktar\\TERAZI.txt: dosya salt okunur",
+            fixtures.PLU_FILE: fixtures.WRITE_FAILED +
+            "C:\\aktar\\PLU LİSTE.txp: dosya salt okunur"}
+        written_lines = {
+            fixtures.SCALE_FILE: fixtures.WRITTEN + "C:\\aktar\\TERAZI.txt",
+            fixtures.PLU_FILE: fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp"}
+        database = self.make_database("schema.sql", "main_paths.sql")
+
+        def read_only(name):
+            # Wine shows a file without write permission as read-only.
+            def make():
+                path = os.path.join(self.aktar, name)
+                os.chmod(path, 0o444)
+                self.addCleanup(os.chmod, path, 0o644)
+            return make
+
+        def no_declaration():
+            with open(self.settings, "rb") as f:
+                body = f.read().split(b"\r\n", 1)[1]
+            with open(self.settings, "wb") as f:
+                f.write(body)
+
+        cases = [
+            ("missing folder", lambda: shutil.rmtree(self.aktar),
+             "C:\\aktar klasörü yok. Terazi dosyaları değiştirilmedi.", True,
+             None, None),
+            ("read-only scale file", read_only(fixtures.SCALE_FILE),
+             "\n".join([read_only_lines[fixtures.SCALE_FILE],
+                        written_lines[fixtures.PLU_FILE], FILES_DISAGREE]) +
+             fixtures.MAIN_WARNINGS, True,
+             fixtures.OLD_SCALE, fixtures.MAIN_PLU),
+            ("read-only PLU list", read_only(fixtures.PLU_FILE),
+             "\n".join([written_lines[fixtures.SCALE_FILE],
+                        read_only_lines[fixtures.PLU_FILE], FILES_DISAGREE]) +
+             fixtures.MAIN_WARNINGS, True,
+             fixtures.MAIN_SCALE, fixtures.OLD_PLU),
+            # Local mode then, where no SQL Server answers: the driver's
+            # words follow.
+            ("settings without declaration", no_declaration,
+             fixtures.CONNECT_FAILED + "\n" + fixtures.NO_DECLARATION + "\n",
+             False, fixtures.OLD_SCALE, fixtures.OLD_PLU),
+        ]
+        for name, make, text, whole, scale, plu in cases:
+            with self.subTest(name):
+                if not os.path.isdir(self.aktar):
+                    os.mkdir(self.aktar)
+                for file in (fixtures.SCALE_FILE, fixtures.PLU_FILE):
+                    path = os.path.join(self.aktar, file)
+                    if os.path.exists(path):
+                        os.chmod(path, 0o644)
+                self.write_settings(database)
+                self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+                self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+                make()
+                run = self.run_program(read_boxes=True)
+                self.assertEqual(run.returncode, 1, run)
+                self.assertEqual(len(run.read), 1, run)
+                icon, shown = run.read[0]
+                self.assertEqual(icon, "error", run)
+                if whole:
+                    self.assertEqual(shown, text, run)
+                else:
+                    self.assertTrue(shown.startswith(text), run)
+                self.assertNotIn("error", shown)
+                for file, expected in ((fixtures.SCALE_FILE, scale),
+                                       (fixtures.PLU_FILE, plu)):
+                    path = os.path.join(self.aktar, file)
+                    self.assertEqual(self.read_file(file)
+                                     if os.path.exists(path) else None,
+                                     expected, (name, file))
+                if scale is None:
+                    self.assertFalse(os.path.exists(self.aktar),
+                                     "no folder is created")
 
     def test_leftovers_removed_and_read_only_refused(self):
         self.write_settings(self.make_database("schema.sql",
@@ -437,7 +671,7 @@ class ExportWinTest(unittest.TestCase):
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Wine shows a file without write permission as read-only.
@@ -452,15 +686,15 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(len(run.read), 1, run)
         self.assertEqual(run.read[0][0], "error", run)
         lines = run.read[0][1].split("\n")
-        # Two lines, then the rows missing from the PLU list that was
+        # Three lines, then the rows missing from the PLU list that was
         # written and its PLU codes with two prices.
-        self.assertEqual(lines[2:], fixtures.MAIN_WARNINGS[1:].split("\n"),
+        self.assertEqual(lines[3:], fixtures.MAIN_WARNINGS[1:].split("\n"),
                          run)
-        self.assertTrue(lines[0].startswith(
-            fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
-        self.assertIn("(error 5)", lines[0])  # ERROR_ACCESS_DENIED
+        self.assertEqual(lines[0], fixtures.WRITE_FAILED +
+                         "C:\\aktar\\TERAZI.txt: dosya salt okunur", run)
         self.assertEqual(lines[1],
                          fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp", run)
+        self.assertEqual(lines[2], FILES_DISAGREE, run)
         self.assert_files(fixtures.OLD_SCALE, fixtures.MAIN_PLU)
 
     def test_second_run_while_one_runs(self):
@@ -487,7 +721,7 @@ class ExportWinTest(unittest.TestCase):
         print("the first run was held %.1f s" % (time.monotonic() - held_at))
         run = self.serve_boxes(first, time.monotonic(), read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        self.assertEqual(run.read, [("none", self.completion())], run)
         self.assertEqual(len(server.of_kind("released")), 1, server.events)
         self.assert_files(*sqlserver.expected_files(rows))
 
@@ -575,7 +809,7 @@ class ExportWinTest(unittest.TestCase):
         print("left after the kill: %s" % sorted(left))
         run = self.run_program(read_boxes=True, environment=environment)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        self.assertEqual(run.read, [("none", self.completion())], run)
         self.assert_files(*sqlserver.expected_files(rows))
 
     # Another program holding a file ----------------------------------------
@@ -640,7 +874,7 @@ class ExportWinTest(unittest.TestCase):
         def check(_, run):
             self.assertEqual(run.returncode, 0, run)
             self.assertEqual(run.read, [
-                ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)],
+                ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)],
                 run)
             self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
@@ -664,7 +898,8 @@ class ExportWinTest(unittest.TestCase):
                 fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
             # Wine's move onto a held file says 5, its delete of a held
             # file 32.
-            self.assertRegex(lines[1], r"\(error (5|32)\)$", run)
+            self.assertRegex(lines[1], r"\(hata (5|32)\)$", run)
+            self.assertEqual(lines[2], FILES_DISAGREE, run)
             self.assertEqual(self.read_file(fixtures.SCALE_FILE),
                              fixtures.MAIN_SCALE)
             self.assertEqual(self.read_file(fixtures.PLU_FILE),
@@ -691,7 +926,7 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(holder.wait(timeout=60), 0)
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Held throughout: local mode, and the reason. No SQL Server answers
@@ -752,7 +987,7 @@ class ExportWinTest(unittest.TestCase):
                                environment={"LC_ALL": "hi_IN.UTF-8"})
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
 def main():
