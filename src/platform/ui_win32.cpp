@@ -87,11 +87,13 @@ bool MessageFitsScreen(const std::string& text) {
   const int dpi = GetDeviceCaps(context.dc(), LOGPIXELSY);
   const int screen_width = GetSystemMetrics(SM_CXSCREEN);
   const int screen_height = GetSystemMetrics(SM_CYSCREEN);
-  // The box wraps its text wider than half the screen, less its icon and
-  // margins, on Windows and on Wine: measured at that width, the text takes
-  // at least as many lines as it will in the box.
+  // The box wraps its text wider than the narrower of half the screen and
+  // 360 pixels at 96 dpi, less its icon and margins, on Windows and on Wine
+  // (whose box is 388 pixels wide at most on an 800 x 600 screen): measured
+  // at that width, the text takes at least as many lines as in the box.
   const int icon = MulDiv(32 + 3 * 11, dpi, 96);
-  RECT measured = {0, 0, std::max(screen_width / 2 - icon, 100), 0};
+  const int width = std::min(screen_width / 2, MulDiv(360, dpi, 96)) - icon;
+  RECT measured = {0, 0, std::max(width, 100), 0};
   const std::wstring wide = WideFromUtf8(text);
   DrawTextW(context.dc(), wide.c_str(), static_cast<int>(wide.size()),
             &measured,

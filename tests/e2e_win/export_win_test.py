@@ -146,73 +146,90 @@ class ScreenCases:
     area with its first line and its button, have the keyboard, and go with
     Enter."""
 
-    DESKTOP = "TeraziEkran%dx%d"
+    def set_scaling(self, dpi):
+        """Processes started from now until the test ends draw at `dpi`."""
+        self.regedit(dpi)
+        self.addCleanup(self.regedit, 96)
 
-    def set_screen(self, width, height, dpi):
-        """The program and box_reader.exe run on a desktop of this size and
-        scaling until the test ends."""
-        desktop = self.DESKTOP % (width, height)
-        apps = "HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\Explorer"
-        lines = ["REGEDIT4", "",
-                 "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]",
-                 '"%s"="%dx%d"' % (desktop, width, height), "",
-                 "[HKEY_CURRENT_USER\\Control Panel\\Desktop]",
-                 '"LogPixels"=dword:%08x' % dpi, ""]
-        undo = ["REGEDIT4", "",
-                "[HKEY_CURRENT_USER\\Control Panel\\Desktop]",
-                '"LogPixels"=dword:%08x' % 96, ""]
-        for exe in ("terazi-aktar.exe", "box_reader.exe"):
-            lines += ["[%s]" % (apps % exe), '"Desktop"="%s"' % desktop, ""]
-            undo += ["[-%s]" % (apps % exe), ""]
-        self.regedit(lines)
-        self.addCleanup(self.regedit, undo)
-
-    def regedit(self, lines):
+    def regedit(self, dpi):
         path = os.path.join(self.root, "screen.reg")
         with open(path, "w", encoding="ascii", newline="\r\n") as f:
-            f.write("\n".join(lines) + "\n")
+            f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+                    '"LogPixels"=dword:%08x\n' % dpi)
         env = dict(os.environ, WINEDEBUG="-all")
         subprocess.run([WINE, "regedit", "/S", "Z:" + path.replace("/", "\\")],
                        env=env, check=True, capture_output=True, timeout=60)
 
-    def box_reader(self, *args):
+    def on_desktop(self, screen, command):
+        """Runs the cmd.exe `command` on a Wine virtual desktop of the size
+        of `screen`, which every program it starts shares; returns at once
+        with the process that started it."""
+        width, height = screen[:2]
         env = dict(os.environ, WINEDEBUG="-all")
-        return subprocess.run(
-            [WINE, "C:\\terazi\\box_reader.exe"] + list(args), env=env,
-            cwd=self.program_dir, stdin=subprocess.DEVNULL,
-            capture_output=True, timeout=60)
+        return subprocess.Popen(
+            [WINE, "explorer", "/desktop=TeraziEkran%dx%d,%dx%d" %
+             (width, height, width, height), "cmd", "/c", command],
+            env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def desktop_output(self, screen, name, *args):
+        """What box_reader.exe `args` prints on the desktop of `screen`, and
+        its exit status (None when it did not end)."""
+        out = os.path.join(self.program_dir, name)
+        if os.path.exists(out):
+            os.remove(out)
+        self.on_desktop(screen, "C:\\terazi\\box_reader.exe %s > C:\\terazi\\%s"
+                        " & echo done> C:\\terazi\\%s.done" %
+                        (" ".join(args), name, name))
+        done = out + ".done"
+        wait_until(lambda: os.path.exists(done), 60)
+        if not os.path.exists(done):
+            return None
+        os.remove(done)
+        with open(out, "rb") as f:
+            return f.read().decode("utf-8").replace("\r\n", "\n")
 
     def run_on_screen(self, screen):
         """Runs the program on `screen` and reads its one box: returns the
         exit status, the box's text and its layout ({name: value})."""
-        self.set_screen(*screen)
-        proc, start = self.start_program()
+        self.set_scaling(screen[2])
+        exit_file = os.path.join(self.program_dir, "exit.txt")
+        if os.path.exists(exit_file):
+            os.remove(exit_file)
+        # The batch file waits for the program and keeps its exit status
+        # (the redirection first: "1>" would be one of handle 1).
+        with open(os.path.join(self.program_dir, "run.bat"), "wb") as f:
+            f.write(b"start /wait C:\\terazi\\terazi-aktar.exe\r\n"
+                    b">C:\\terazi\\exit.txt echo %ERRORLEVEL%\r\n")
+        starter = self.on_desktop(screen, "C:\\terazi\\run.bat")
+        self.addCleanup(starter.wait, 60)
+        self.addCleanup(self.kill_programs)
         text, layout = None, {}
-        try:
-            deadline = start + BOX_TIMEOUT
-            while time.monotonic() < deadline and proc.poll() is None:
-                layout_run = self.box_reader("--layout")
-                if layout_run.returncode == 0:
-                    break
-                time.sleep(0.2)
-            # The box is drawn once it has the keyboard.
-            time.sleep(1)
-            read = self.box_reader()
-            self.assertEqual(read.returncode, 0, read)
-            text = read.stdout.decode("utf-8").partition("\n")[2]
-            pressed = self.box_reader("--enter")
-            self.assertEqual(pressed.returncode, 0, pressed)
-            for line in pressed.stdout.decode().splitlines():
-                name, _, value = line.partition(" ")
-                layout[name if name != "button" or value[0] == "-" or
-                       value[0].isdigit() else "button_state"] = value
-            proc.wait(timeout=30)  # Enter closed the box
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
+        deadline = time.monotonic() + BOX_TIMEOUT
+        while time.monotonic() < deadline and not os.path.exists(exit_file):
+            seen = self.desktop_output(screen, "box.txt")
+            if seen and seen.startswith("icon: "):
+                text = seen.partition("\n")[2]
+                break
+            time.sleep(0.2)
+        self.assertIsNotNone(text, "no box on the screen")
+        # The box is drawn once it has the keyboard; read again, whole.
+        time.sleep(1)
+        text = self.desktop_output(screen, "box.txt").partition("\n")[2]
+        pressed = self.desktop_output(screen, "layout.txt", "--enter")
+        for line in pressed.splitlines():
+            name, _, value = line.partition(" ")
+            if name == "button" and not value[0].isdigit():
+                name = "button_state"
+            layout[name] = value
+        # Enter closed the box, and the program ended.
+        wait_until(lambda: os.path.exists(exit_file), 30)
+        self.assertTrue(os.path.exists(exit_file), "Enter did not close it")
+        time.sleep(0.2)
+        with open(exit_file) as f:
+            status = int(f.read().strip())
         print(screen, layout, text, sep="\n")
-        return proc.returncode, text, layout
+        return status, text, layout
 
     def assert_on_screen(self, screen, layout):
         box, work, button = ([int(v) for v in layout[k].split()]
