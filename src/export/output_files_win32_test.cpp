@@ -197,7 +197,10 @@ class OutputFilesWin32Test : public ::testing::Test {
   std::string plu_;
 };
 
-std::string Reason(DWORD err) { return Win32Status("", err).message(); }
+// The system's words with its number in Turkish, as the message shows them.
+std::string Reason(DWORD err) {
+  return Win32ErrorText(err) + " (hata " + std::to_string(err) + ")";
+}
 
 TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
   const Outcome ok{0, Effect::kNone};
@@ -303,7 +306,9 @@ TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
       }
       const std::string written = "Terazi dosyası yazıldı: " + other_path;
       EXPECT_EQ(message,
-                scale ? failed + "\n" + written : written + "\n" + failed);
+                (scale ? failed + "\n" + written : written + "\n" + failed) +
+                    "\nTERAZI.txt ile PLU LİSTE.txp artık birbirini "
+                    "tutmuyor: sorunu giderip aktarımı yeniden çalıştırın.");
     }
   }
 }
