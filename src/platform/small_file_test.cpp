@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/test_files.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {
