@@ -1078,7 +1078,8 @@ class ExportTest(unittest.TestCase):
                 print("killed %s: left %s" % (name, left))
                 if isinstance(point, int):
                     self.assert_completed(self.run_program(),
-                                          self.large_clashes())
+                                          self.large_clashes(),
+                                          others=self.large_others())
                     self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
                     self.assertTrue(self.read_file(PLU_FILE) == new_plu)
                 else:
