@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export/run_report.h"
+#include "platform/file.h"
 
 namespace terazi {
 namespace {
@@ -11,24 +12,29 @@ const char kLineEnd[] = "\r\n";
 
 }  // namespace
 
-std::string FinishOutputs(Output (&outputs)[2]) {
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.Append(kLineEnd);
-    if (output.status.ok()) output.status = output.file.Prepare();
+Output::Output(const char* path, OutputFolder* folder)
+    : windows_path(path),
+      file(&folder->Add(NativePath(path))),
+      outcome{file->path(), FileState::kNotOpen, file->status()} {}
+
+ExportFiles::ExportFiles(const char* scale_file_path, const char* plu_list_path)
+    : scale_file_(scale_file_path, &folder_),
+      plu_list_(plu_list_path, &folder_) {}
+
+bool OpenExportFiles(ExportFiles* files) {
+  return files->folder().Open().busy();
+}
+
+std::string FinishOutputs(ExportFiles* files) {
+  Output* outputs[] = {&files->scale_file(), &files->plu_list()};
+  for (Output* output : outputs) {
+    if (output->file->writing()) (void)output->file->Append(kLineEnd);
   }
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.Move();
+  const std::vector<FileOutcome> outcomes = files->folder().Commit();
+  for (Output* output : outputs) {
+    output->outcome = *OutcomeOf(outcomes, output->file->path());
   }
-  for (Output& output : outputs) {
-    if (!output.status.ok()) continue;
-    // The sync of the folder both were moved into serves both.
-    if (&output == &outputs[1] && outputs[0].status.ok() &&
-        output.file.SameFolder(outputs[0].file)) {
-      continue;
-    }
-    output.status = output.file.SyncFolder();
-  }
-  return OutputsReport(outputs);
+  return OutputsReport(files->scale_file(), files->plu_list());
 }
 
 }  // namespace terazi

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/file.h"
 #include "texts/texts.h"
 
 namespace terazi {
@@ -38,27 +39,30 @@ std::string ReasonWords(const Status& status) {
   return FillText(kSystemErrorWithText, {status.description(), number});
 }
 
-std::string OutputsReport(const Output (&outputs)[2]) {
-  const bool written[2] = {outputs[0].status.ok(), outputs[1].status.ok()};
+std::string OutputsReport(const Output& scale_file, const Output& plu_list) {
+  const Output* outputs[] = {&scale_file, &plu_list};
+  const bool written[2] = {scale_file.outcome.status.ok(),
+                           plu_list.outcome.status.ok()};
   if (written[0] && written[1]) return std::string();
-  const std::string folder = FolderOf(outputs[0].windows_path);
-  if (outputs[0].status.cause() == Status::Cause::kFolderMissing &&
-      outputs[1].status.cause() == Status::Cause::kFolderMissing &&
-      FolderOf(outputs[1].windows_path) == folder) {
+  const std::string folder = FolderOf(scale_file.windows_path);
+  if (scale_file.outcome.status.cause() == Status::Cause::kFolderMissing &&
+      plu_list.outcome.status.cause() == Status::Cause::kFolderMissing &&
+      FolderOf(plu_list.windows_path) == folder) {
     return FillText(kFolderMissingMessage, {folder});
   }
   std::string lines;
-  for (const Output& output : outputs) {
+  for (const Output* output : outputs) {
     if (!lines.empty()) lines += "\n";
-    if (output.status.ok()) {
-      lines += FillText(kWrittenMessage, {output.windows_path});
-    } else if (output.file.new_file_left()) {
+    const FileOutcome& outcome = output->outcome;
+    if (outcome.status.ok()) {
+      lines += FillText(kWrittenMessage, {output->windows_path});
+    } else if (outcome.state == FileState::kNewFileLeft) {
       lines += FillText(kNewFileLeftMessage,
-                        {output.windows_path, ReasonWords(output.status),
-                         TemporaryPathFor(output.windows_path)});
+                        {output->windows_path, ReasonWords(outcome.status),
+                         TemporaryPathFor(output->windows_path)});
     } else {
       lines += FillText(kWriteFailedMessage,
-                        {output.windows_path, ReasonWords(output.status)});
+                        {output->windows_path, ReasonWords(outcome.status)});
     }
   }
   if (written[0] || written[1]) lines += std::string("\n") + kFilesDisagree;

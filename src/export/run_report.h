@@ -26,7 +26,7 @@ std::string ReasonWords(const Status& status);
 // When one was written and the other not, a last line says that the two now
 // disagree and the run is to be repeated. When the folder of both is
 // missing, that alone, in one line. Empty when both were written.
-std::string OutputsReport(const Output (&outputs)[2]);
+std::string OutputsReport(const Output& scale_file, const Output& plu_list);
 
 // The line after the completion message: how many items went into the
 // scale file and, when there are any, how many rows of the product list

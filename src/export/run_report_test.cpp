@@ -77,10 +77,12 @@ TEST(RunReportTest, WhatBecameOfTheTwoFiles) {
        "engellendi. (hata 5)"},
   };
   for (const auto& c : cases) {
-    Output outputs[2] = {Output(kScale), Output(kList)};
-    outputs[0].status = c.scale;
-    outputs[1].status = c.list;
-    EXPECT_EQ(OutputsReport(outputs), c.report) << c.what;
+    OutputFolder folder;
+    Output scale(kScale, &folder);
+    Output list(kList, &folder);
+    scale.outcome.status = c.scale;
+    list.outcome.status = c.list;
+    EXPECT_EQ(OutputsReport(scale, list), c.report) << c.what;
   }
 }
 
