@@ -4,7 +4,7 @@
 The zip holds the two programs, each for its Windows, and the Turkish guide;
 its entries carry nothing of the machine that built it (sorted, one fixed
 date, no Unix modes, no extra fields). The guide is what Notepad shows on any
-Windows (UTF-8 with BOM, CR LF), fits a page, and explains every message the
+Windows (UTF-8 with BOM, CR LF), fits two pages, and explains every message the
 program can show: the texts are taken from the one list of them in the
 program's sources (src/texts/texts.h), so a new text without its explanation
 fails here.
@@ -30,7 +30,8 @@ ZIP = None
 EXES = {"32-bit/terazi-aktar.exe": 0x014C,   # IMAGE_FILE_MACHINE_I386
         "64-bit/terazi-aktar.exe": 0x8664}   # IMAGE_FILE_MACHINE_AMD64
 GUIDE = "KULLANIM.txt"
-PAGE_LINES = 2 * 66  # two pages
+PAGE_LINES = 66
+PAGES = 2
 PAGE_COLUMNS = 78
 
 
@@ -167,7 +168,7 @@ class PackageTest(unittest.TestCase):
                              (machine, 2),  # IMAGE_SUBSYSTEM_WINDOWS_GUI
                              name)
 
-    def test_guide_is_utf8_with_bom_and_crlf_on_one_page(self):
+    def test_guide_is_utf8_with_bom_and_crlf_on_two_pages(self):
         data = self.guide_bytes
         self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:8])
         text = data[3:].decode("utf-8")
@@ -175,7 +176,7 @@ class PackageTest(unittest.TestCase):
         self.assertNotRegex(text, r"\r(?!\n)|(?<!\r)\n",
                             "a bare CR or LF")
         lines = text.split("\r\n")[:-1]
-        self.assertLessEqual(len(lines), PAGE_LINES)
+        self.assertLessEqual(len(lines), PAGES * PAGE_LINES)
         for line in lines:
             self.assertLessEqual(len(line), PAGE_COLUMNS, line)
         self.assertIn(self.version, lines[0])

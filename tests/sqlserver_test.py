@@ -386,10 +386,20 @@ class ServerModeTestBase(unittest.TestCase):
         """Exit 0, the completion message followed by `left_out`, and the
         files of `rows`."""
         self.assertEqual(rc, 0, self.describe())
-        if not self.wine:
-            self.assertEqual(self.stdout, DONE_MESSAGE + left_out + "\n",
-                             self.describe())
         scale, plu = expected_files(rows)
+        if not self.wine:
+            # Then the count: the scale file's items, and the rows whose
+            # barcode is not 4 characters long.
+            items = sum(1 for line in scale.split(b"\r\n") if line)
+            others = sum(1 for values, _, _ in rows
+                         if values[3] is not None and len(values[3]) != 4)
+            count = "\nTerazi dosyasına %d ürün yazıldı" % items
+            if others:
+                count += ("; barkodu 4 karakter olmayan %d ürün aktarılmadı"
+                          % others)
+            self.assertEqual(self.stdout,
+                             DONE_MESSAGE + count + "." + left_out + "\n",
+                             self.describe())
         self.assertEqual(self.read(SCALE_FILE), scale, self.describe())
         self.assertEqual(self.read(PLU_FILE), plu, self.describe())
         self.assert_password_not_shown()

@@ -27,7 +27,7 @@ class InexactNames {
   // end: how many names the code page `code_page` could not write exactly,
   // the first kListed as name (as the database holds it) and barcode, then
   // how many more. "" when every name was written exactly.
-  std::string Report(unsigned code_page) const;
+  std::string Report(unsigned code_page, size_t listed = kListed) const;
 
  private:
   struct Entry {

@@ -57,11 +57,13 @@ void LeftOutRows::Add(const ProductRow& row, LineFault scale, LineFault list) {
   listed_.push_back(std::move(entry));
 }
 
-std::string LeftOutRows::Report() const {
+std::string LeftOutRows::Report(size_t listed) const {
   if (count_ == 0) return "";
+  if (listed > listed_.size()) listed = listed_.size();
   std::string text =
       FillText(kLeftOutHeading, {{"sayı", std::to_string(count_)}});
-  for (const Entry& e : listed_) {
+  for (size_t i = 0; i < listed; ++i) {
+    const Entry& e = listed_[i];
     // When both files miss the row the scale's reason is told: its price
     // field is the narrower one.
     std::string reason;
@@ -77,10 +79,9 @@ std::string LeftOutRows::Report() const {
                                            {"barkod", e.barcode},
                                            {"neden", reason}});
   }
-  if (count_ > listed_.size()) {
-    text +=
-        "\n" + FillText(kLeftOutMore,
-                        {{"sayı", std::to_string(count_ - listed_.size())}});
+  if (count_ > listed) {
+    text += "\n" + FillText(kLeftOutMore,
+                            {{"sayı", std::to_string(count_ - listed)}});
   }
   return text;
 }

@@ -43,10 +43,10 @@ class LeftOutRows {
   uint64_t count() const { return count_; }
 
   // The Turkish list told after the completion message, no line end at its
-  // end: how many rows were left out, the first kListed as name, barcode
-  // and reason (and the one file missing it when the other has it), then
-  // how many more. "" when no row was left out.
-  std::string Report() const;
+  // end: how many rows were left out, the first `listed` (at most kListed)
+  // as name, barcode and reason (and the one file missing it when the other
+  // has it), then how many more. "" when no row was left out.
+  std::string Report(size_t listed = kListed) const;
 
  private:
   struct Entry {

@@ -69,6 +69,32 @@ TEST(LeftOutRowsTest, OneRow) {
   }
 }
 
+// With less room on the screen fewer rows are listed; the heading's count
+// stays, and the rest are counted.
+TEST(LeftOutRowsTest, ListsFewerWhenAskedAndCountsTheRest) {
+  LeftOutRows rows;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "Ürün " + std::to_string(i);
+    rows.Add(ProductRowOf("0001", name.c_str()), LineFault::kNoPrice,
+             LineFault::kNoPrice);
+  }
+  const std::string heading = "12 ürün terazi dosyalarına yazılamadı:";
+  const std::string line = " (barkod \"0001\"): fiyat yok";
+  const struct {
+    size_t listed;
+    std::string report;
+  } cases[] = {
+      {0, heading + "\nve 12 ürün daha."},
+      {2,
+       heading + "\nÜrün 0" + line + "\nÜrün 1" + line + "\nve 10 ürün daha."},
+      {30, rows.Report()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rows.Report(c.listed), c.report) << c.listed;
+  }
+  EXPECT_EQ(rows.Report(10), rows.Report());
+}
+
 TEST(LeftOutRowsTest, ListsTheFirstTenAndCountsTheRest) {
   for (int n : {10, 11, 2500}) {
     LeftOutRows rows;

@@ -1,11 +1,14 @@
 #include "export/mutfaknotgonder.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "export/inexact_names.h"
 #include "export/left_out.h"
 #include "export/row_walk.h"
 #include "platform/codepage.h"
+#include "export/run_report.h"
 #include "platform/file.h"
 #include "platform/status.h"
 #include "platform/ui.h"
@@ -70,6 +73,10 @@ struct WalkOutcome {
   LeftOutRows left_out;
   PluClashes clashes;
   InexactNames inexact_names;
+  // The lines the scale file got, and the rows with a barcode that is not 4
+  // characters long.
+  uint64_t scale_lines = 0;
+  uint64_t other_barcodes = 0;
 };
 
 // The walk: runs the product query, writes both files from its rows and puts
@@ -94,7 +101,35 @@ WalkOutcome WriteFiles(const OdbcConnection& connection) {
     outcome.one_written = files.scale_file().outcome.status.ok() ||
                           files.plu_list().outcome.status.ok();
   }
+  outcome.scale_lines = files.scale_lines;
+  outcome.other_barcodes = files.other_barcodes;
   return outcome;
+}
+
+// The lists of a message about files that were put in place: what they
+// lack (the rows left out) and what may put a wrong price on a label (the
+// PLU codes with more than one price or name).
+std::vector<ListedSection> ReportLists(const WalkOutcome& outcome) {
+  return {
+      [&outcome](size_t listed) { return outcome.left_out.Report(listed); },
+      [&outcome](size_t listed) { return outcome.clashes.Report(listed); },
+      [&outcome](size_t listed) {
+        return outcome.inexact_names.Report(AnsiCodePage(), listed);
+      },
+  };
+}
+
+// The paragraphs of `head`, then the lists, each listing as many items as
+// leave the whole message on the screen.
+std::string FitToScreen(const std::vector<std::string>& head,
+                        const std::vector<ListedSection>& lists) {
+  constexpr size_t kMostListed = 10;
+  static_assert(
+      LeftOutRows::kListed == kMostListed &&
+          PluClashes::kListed == kMostListed &&
+          InexactNames::kListed == kMostListed,
+      "each list shows its kept items when there is room");
+  return FitSections(head, lists, kMostListed, MessageFitsScreen);
 }
 
 // The message: tells the user how the walk ended. Returns the process exit
@@ -108,30 +143,24 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
     return 1;
   }
   // What a file that was put in place may lack all the same, or put on a
-  // label wrong: the server's data, when the settings file was there but
-  // could not be read; the rows left out; the PLU codes that reach the scale
-  // with more than one price or name; the names whose letters the code page
-  // lacks.
-  std::string warnings = settings.warning;
-  for (const std::string& section :
-       {outcome.left_out.Report(), outcome.clashes.Report(),
-        outcome.inexact_names.Report(AnsiCodePage())}) {
-    if (section.empty()) continue;
-    if (!warnings.empty()) warnings += "\n\n";
-    warnings += section;
-  }
+  // label wrong, follows what became of the files: the server's data, when
+  // the settings file was there but could not be read, then the lists.
   if (!outcome.errors.empty()) {
-    std::string errors = outcome.errors;
-    if (outcome.one_written && !warnings.empty()) errors += "\n\n" + warnings;
-    ShowMessage(kAppTitle, errors, MessageIcon::kError);
+    const std::string text =
+        outcome.one_written ? FitToScreen({outcome.errors, settings.warning},
+                                          ReportLists(outcome))
+                            : outcome.errors;
+    ShowMessage(kAppTitle, text, MessageIcon::kError);
     return 1;
   }
-  if (warnings.empty()) {
-    ShowMessage(kAppTitle, kCompletionMessage, MessageIcon::kNone);
-  } else {
-    ShowMessage(kAppTitle, std::string(kCompletionMessage) + "\n\n" + warnings,
-                MessageIcon::kWarning);
-  }
+  // The fixed text as it always was, then the count on a line of its own.
+  const std::string completion =
+      std::string(kCompletionMessage) + "\n" +
+      CountLine(outcome.scale_lines, outcome.other_barcodes);
+  const std::string text =
+      FitToScreen({completion, settings.warning}, ReportLists(outcome));
+  ShowMessage(kAppTitle, text,
+              text == completion ? MessageIcon::kNone : MessageIcon::kWarning);
   return 0;
 }
 

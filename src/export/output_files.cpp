@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "export/run_report.h"
 #include "platform/file.h"
-#include "texts/texts.h"
 
 namespace terazi {
 namespace {
 
 const char kLineEnd[] = "\r\n";
-
-// Why a file failed: the system's own words shown as theirs.
-std::string Reason(const Status& status) {
-  if (status.code() == 0) return status.message();
-  return FillText(kSystemSays, {{"metin", status.message()}});
-}
 
 }  // namespace
 
@@ -40,27 +34,7 @@ std::string FinishOutputs(ExportFiles* files) {
   for (Output* output : outputs) {
     output->outcome = *OutcomeOf(outcomes, output->file->path());
   }
-  if (outputs[0]->outcome.status.ok() && outputs[1]->outcome.status.ok()) {
-    return std::string();
-  }
-  std::string errors;
-  for (const Output* output : outputs) {
-    if (!errors.empty()) errors += "\n";
-    const FileOutcome& outcome = output->outcome;
-    if (outcome.status.ok()) {
-      errors += FillText(kWrittenMessage, {{"dosya", output->windows_path}});
-    } else if (outcome.state == FileState::kNewFileLeft) {
-      errors += FillText(kNewFileLeftMessage,
-                         {{"dosya", output->windows_path},
-                          {"neden", Reason(outcome.status)},
-                          {"yeni", TemporaryPathFor(output->windows_path)}});
-    } else {
-      errors += FillText(
-          kWriteFailedMessage,
-          {{"dosya", output->windows_path}, {"neden", Reason(outcome.status)}});
-    }
-  }
-  return errors;
+  return OutputsReport(files->scale_file(), files->plu_list());
 }
 
 }  // namespace terazi

@@ -3,6 +3,7 @@
 #ifndef TERAZI_EXPORT_OUTPUT_FILES_H_
 #define TERAZI_EXPORT_OUTPUT_FILES_H_
 
+#include <cstdint>
 #include <string>
 
 #include "platform/output_folder.h"
@@ -36,6 +37,12 @@ class ExportFiles {
   const Output& scale_file() const { return scale_file_; }
   const Output& plu_list() const { return plu_list_; }
 
+  // What the walk counted for the message: the scale file's lines that were
+  // built (an empty line in a failed line's place is not one), and the rows
+  // whose barcode is not 4 characters long, which have no lines.
+  uint64_t scale_lines = 0;
+  uint64_t other_barcodes = 0;
+
  private:
   OutputFolder folder_;  // before the outputs, whose writers it hands out
   Output scale_file_;
@@ -50,10 +57,8 @@ bool OpenExportFiles(ExportFiles* files);
 
 // Ends every file still being written with one more line end and puts the
 // files in place together (OutputFolder::Commit), so that an interruption
-// leaves the old pair or the new one. Then returns what went wrong, one line
-// per file: each file not written with its reason (and, when the system left
-// the target's name empty, where the new file stands) and, when one was, the
-// other one as written; empty when both were.
+// leaves the old pair or the new one. Then returns what went wrong
+// (OutputsReport, run_report.h); empty when both were written.
 std::string FinishOutputs(ExportFiles* files);
 
 }  // namespace terazi

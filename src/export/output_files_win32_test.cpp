@@ -198,9 +198,13 @@ class OutputFilesWin32Test : public ::testing::Test {
   std::string plu_;
 };
 
-// The system's own words, as the message shows them.
+// The system's own words with its number in Turkish, as the message shows
+// them.
 std::string Reason(DWORD err) {
-  return FillText(kSystemSays, {{"metin", Win32Status("", err).message()}});
+  const std::string words = Win32ErrorText(err);
+  const std::string number = std::to_string(err);
+  if (words.empty()) return "Sistem: hata " + number;
+  return "Sistem: " + words + " (hata " + number + ")";
 }
 
 TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
@@ -322,7 +326,9 @@ TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
       }
       const std::string written = "Terazi dosyası yazıldı: " + other_path;
       EXPECT_EQ(message,
-                scale ? failed + "\n" + written : written + "\n" + failed);
+                (scale ? failed + "\n" + written : written + "\n" + failed) +
+                    "\nTERAZI.txt ile PLU LİSTE.txp artık birbirini "
+                    "tutmuyor: sorunu giderip aktarımı yeniden çalıştırın.");
     }
   }
 }

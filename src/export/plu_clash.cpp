@@ -78,14 +78,16 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
   variant.name = row.name;
 }
 
-std::string PluClashes::Report() const {
+std::string PluClashes::Report(size_t listed) const {
   if (clashing_ == 0) return "";
+  if (listed > kListed) listed = kListed;
+  if (listed > clashing_) listed = clashing_;
   std::string text =
       FillText(kClashHeading, {{"sayı", std::to_string(clashing_)}});
-  size_t listed = 0;
+  size_t shown = 0;
   for (const Entry& entry : entries_) {
     if (entry.variants < 2) continue;
-    if (listed++ == kListed) break;
+    if (shown++ == listed) break;
     std::string prices;
     std::string last_name;
     for (size_t i = 0; i < entry.variants; ++i) {
@@ -101,9 +103,9 @@ std::string PluClashes::Report() const {
     text += "\n" + FillText(kClashLine, {{"plu", std::to_string(entry.plu)},
                                          {"fiyatlar", prices}});
   }
-  if (clashing_ > kListed) {
+  if (clashing_ > listed) {
     text += "\n" + FillText(kClashMore,
-                            {{"sayı", std::to_string(clashing_ - kListed)}});
+                            {{"sayı", std::to_string(clashing_ - listed)}});
   }
   return text;
 }

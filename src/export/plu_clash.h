@@ -36,10 +36,10 @@ class PluClashes {
 
   // The Turkish section told after the completion message, no line end at
   // its end: how many PLU codes and what that means for the scale, then the
-  // first kListed of them in the order the files first have them, each with
-  // its first kPrices names and prices as the user knows them, then how
-  // many more. "" when there is no clash.
-  std::string Report() const;
+  // first `listed` (at most kListed) of them in the order the files first
+  // have them, each with its first kPrices names and prices as the user
+  // knows them, then how many more. "" when there is no clash.
+  std::string Report(size_t listed = kListed) const;
 
  private:
   // One price and name of a PLU code: the PLU list line stands for both

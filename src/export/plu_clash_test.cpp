@@ -141,6 +141,34 @@ TEST(PluClashesTest, ListsTheFirstTenAndCountsTheRest) {
   }
 }
 
+// With less room on the screen fewer codes are listed; the heading's count
+// stays, and the rest are counted.
+TEST(PluClashesTest, ListsFewerWhenAskedAndCountsTheRest) {
+  PluClashes clashes;
+  for (const char* price : {"1", "2"}) {
+    for (const char* barcode : {"0001", "0002", "0003"}) {
+      const ProductRow row = ProductRowOf(barcode, "X", price);
+      std::string scale, list;
+      BuildLines(row, &scale, &list);
+      clashes.Add(row, scale, list);
+    }
+  }
+  const std::string heading = "3" + std::string(kHeading);
+  const struct {
+    size_t listed;
+    std::string report;
+  } cases[] = {
+      {0, heading + "\nve 3 PLU daha."},
+      {1, heading + "\nPLU 1: X 1,00 / 2,00\nve 2 PLU daha."},
+      {3, heading + "\nPLU 1: X 1,00 / 2,00\nPLU 2: X 1,00 / 2,00"
+                    "\nPLU 3: X 1,00 / 2,00"},
+      {10, clashes.Report()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(clashes.Report(c.listed), c.report) << c.listed;
+  }
+}
+
 TEST(PriceForMessageTest, Table) {
   struct Case {
     uint32_t hundredths;

@@ -32,7 +32,11 @@ struct Lines {
 void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
               LeftOutRows* left_out, PluClashes* clashes,
               InexactNames* inexact) {
-  if (row.barcode.null || row.barcode.text.size() != kPluWidth) return;
+  if (row.barcode.null) return;
+  if (row.barcode.text.size() != kPluWidth) {
+    ++files->other_barcodes;
+    return;
+  }
   lines->scale_file.clear();
   lines->plu_list.clear();
   const LineFaults faults =
@@ -44,6 +48,7 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
     clashes->Add(row, lines->scale_file, lines->plu_list);
   }
   if (!faults.name_exact) inexact->Add(row);
+  if (faults.scale_line == LineFault::kNone) ++files->scale_lines;
   AppendLine(&lines->scale_file, &files->scale_file());
   AppendLine(&lines->plu_list, &files->plu_list());
 }

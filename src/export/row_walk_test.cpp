@@ -118,6 +118,10 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   EXPECT_NE(expected.scale_file, expected.plu_list);
   EXPECT_EQ(left_out.count(), 5u);
   EXPECT_EQ(inexact.count(), 2u);
+  // 0001, 0040 and 0050 reach the scale; 123 and 12345 are never exported,
+  // and a null barcode is none of them (the query gives none).
+  EXPECT_EQ(files.scale_lines, 3u);
+  EXPECT_EQ(files.other_barcodes, 2u);
   EXPECT_EQ(dir_.EntryCount(), 2);
 }
 
@@ -142,6 +146,8 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   EXPECT_EQ(dir_.Read("TERAZI.txt"), expected.scale_file);
   EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), expected.plu_list);
   EXPECT_EQ(left_out.count(), 0u);
+  EXPECT_EQ(files.scale_lines, 3000u);
+  EXPECT_EQ(files.other_barcodes, 0u);
 }
 
 // A failed read ends the walk with its status; the files not put in place

@@ -48,7 +48,7 @@ Status FileWriter::CreateTemporary() {
   struct stat st;
   if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
       (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return ErrnoStatus("", EACCES);
+    return ErrnoStatus("", EACCES).WithCause(Status::Cause::kReadOnly);
   }
   // Under the folder's lock whatever stands at the name is an ended run's
   // leftover, or something planted there: the name goes, never what it
@@ -59,7 +59,12 @@ Status FileWriter::CreateTemporary() {
   file_ = UniqueFd(::open(
       temporary_.c_str(),
       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
-  if (!file_.valid()) return ErrnoStatus("", errno);
+  if (!file_.valid()) {
+    // O_CREAT: the one name that can be missing is the folder's.
+    const int err = errno;
+    const Status s = ErrnoStatus("", err);
+    return err == ENOENT ? s.WithCause(Status::Cause::kFolderMissing) : s;
+  }
   return Status();
 }
 
@@ -114,7 +119,11 @@ Status OutputFolder::LockSystem(const std::string& folder, SystemHandle* lock) {
   // system lets it go when the process ends, however it ends.
   UniqueFd fd(
       ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) return ErrnoStatus("", errno);
+  if (!fd.valid()) {
+    const int err = errno;
+    const Status s = ErrnoStatus("", err);
+    return err == ENOENT ? s.WithCause(Status::Cause::kFolderMissing) : s;
+  }
   int rc;
   do {
     rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);

@@ -54,7 +54,8 @@ Status FileWriter::CreateTemporary() {
   const DWORD attributes = GetFileAttributesW(WideFromUtf8(target_).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return Win32Status("", ERROR_ACCESS_DENIED);
+    return Win32Status("", ERROR_ACCESS_DENIED)
+        .WithCause(Status::Cause::kReadOnly);
   }
   // Under the folder's lock whatever stands at the name is an ended run's
   // leftover, or something planted there: the name goes (a link, not what
@@ -73,6 +74,9 @@ Status FileWriter::CreateTemporary() {
                     FILE_ATTRIBUTE_NORMAL, nullptr);
     return h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   });
+  if (err == ERROR_PATH_NOT_FOUND) {
+    return Win32Status("", err).WithCause(Status::Cause::kFolderMissing);
+  }
   if (err != 0) return Win32Status("", err);
   file_ = UniqueHandle(h);
   return Status();

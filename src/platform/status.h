@@ -53,6 +53,18 @@ class [[nodiscard]] Status {
   }
   bool busy() const { return busy_; }
 
+  // What the user can mend, where the system's answer says it for certain;
+  // set where that answer is read, like busy(), so that no caller compares
+  // codes. kFolderMissing: the folder a file was to go into is not there.
+  // kReadOnly: the file is read-only (the program looked at its attribute).
+  enum class Cause { kOther, kFolderMissing, kReadOnly };
+  Status WithCause(Cause cause) const {
+    Status s = *this;
+    s.cause_ = cause;
+    return s;
+  }
+  Cause cause() const { return cause_; }
+
   // The same error, its message led by `context` and ": ".
   Status WithContext(const std::string& context) const {
     if (ok()) return *this;
@@ -67,6 +79,7 @@ class [[nodiscard]] Status {
   long code_ = 0;
   std::string description_;
   bool busy_ = false;
+  Cause cause_ = Cause::kOther;
 };
 
 // "context: <strerror text> (errno N)", or "<strerror text> (errno N)" when

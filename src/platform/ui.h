@@ -19,6 +19,14 @@ enum class MessageIcon { kNone, kWarning, kError };
 void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon);
 
+// Whether ShowMessage shows the whole of `text` with its title, its OK
+// button and the lines around them inside the screen's work area (the screen
+// less the taskbar), where Windows puts the box: the box's font, at the
+// screen's scaling, wraps the text at the box's width, and a box taller than
+// the work area would hide its first lines and its button. Always true on a
+// terminal, which prints the whole text.
+bool MessageFitsScreen(const std::string& text);
+
 // Tells a user who started the program the wrong way how to start it: on
 // Windows an error message box with `title`; elsewhere one line on standard
 // error, without waiting for the user.

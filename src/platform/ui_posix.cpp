@@ -21,6 +21,8 @@ void ShowMessage(const std::string& /*title*/, const std::string& text,
   }
 }
 
+bool MessageFitsScreen(const std::string& /*text*/) { return true; }
+
 void ShowUsage(const std::string& /*title*/, const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
 }

@@ -21,6 +21,8 @@ struct SeenBox {
   bool foreground = false;
   bool topmost = false;
   bool above_other = false;  // above SeenBox::other in the z-order
+  RECT rect = {};            // the box's window on the screen
+  RECT button = {};          // its OK button's
   HWND other = nullptr;
 };
 
@@ -57,6 +59,8 @@ void CALLBACK ReadShownBox(HWND /*window*/, UINT /*message*/, UINT_PTR timer,
   GetDlgItemTextW(h, 0xFFFF, text, 1024);
   g_seen->text = Utf8FromWide(text);
   g_seen->has_ok = GetDlgItem(h, IDOK) != nullptr;
+  GetWindowRect(h, &g_seen->rect);
+  if (g_seen->has_ok) GetWindowRect(GetDlgItem(h, IDOK), &g_seen->button);
   g_seen->has_cancel = GetDlgItem(h, IDCANCEL) != nullptr;
   // The icon is a static control: id 20 on Windows, 0x440 in Wine.
   for (int id : {20, 0x440}) {
@@ -235,6 +239,42 @@ TEST(UiWin32Test, NoBoxOnAWindowStationNobodySees) {
   for (const SeenBox& s : seen) EXPECT_EQ(s.boxes, 0);
   // Back on the visible station the box comes up again.
   EXPECT_EQ(Show("Terazi Aktarım", "Bitti", MessageIcon::kNone).boxes, 1);
+}
+
+// Whatever MessageFitsScreen accepts comes up inside the work area, its
+// button too, measured on the box itself; and it accepts boxes of at least
+// half the work area's height, so that the lists are not cut for nothing.
+TEST(UiWin32Test, ABoxThatFitsLiesInsideTheWorkArea) {
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const std::string line =
+      "Karışık Izgara Tabağı Özel Büyük Boy Porsiyon (barkod \"9001\"): "
+      "fiyat terazi alanına sığmıyor (yalnız TERAZI.txt dosyasında eksik)";
+  long tallest_fitting = 0;
+  bool one_too_tall = false;
+  for (int lines : {1, 5, 10, 15, 20, 25, 30, 40, 60}) {
+    std::string text = "Başlık";
+    for (int i = 0; i < lines; ++i) text += "\n" + line;
+    const bool fits = MessageFitsScreen(text);
+    const SeenBox seen = Show("Terazi Aktarım", text, MessageIcon::kWarning);
+    ASSERT_EQ(seen.boxes, 1) << lines;
+    const RECT& r = seen.rect;
+    if (!fits) {
+      one_too_tall = true;
+      continue;
+    }
+    EXPECT_TRUE(r.left >= work.left && r.top >= work.top &&
+                r.right <= work.right && r.bottom <= work.bottom)
+        << lines << " lines: box " << r.left << "," << r.top << " " << r.right
+        << "," << r.bottom << ", work area " << work.right << "x"
+        << work.bottom;
+    EXPECT_TRUE(seen.has_ok && seen.button.top >= r.top &&
+                seen.button.bottom <= r.bottom)
+        << lines;
+    if (r.bottom - r.top > tallest_fitting) tallest_fitting = r.bottom - r.top;
+  }
+  EXPECT_TRUE(one_too_tall) << "60 long lines fit the screen";
+  EXPECT_GE(tallest_fitting * 2, work.bottom - work.top);
 }
 
 }  // namespace

@@ -10,11 +10,12 @@
 namespace terazi {
 
 // The system's own text for a Windows error number (FormatMessageW), as UTF-8
-// without the line end Windows puts after it; "Unknown error N" when the
-// system has no text for it.
+// without the line end Windows puts after it; "" when the system has no text
+// for it.
 std::string Win32ErrorText(unsigned long err);
 
-// "context: <text> (error N)", or "<text> (error N)" when context is empty;
+// "context: <text> (error N)", or "<text> (error N)" when context is empty,
+// "error N" in place of "<text> (error N)" when the system has no text;
 // code() is `err` and description() the text of Win32ErrorText.
 Status Win32Status(const std::string& context, unsigned long err);
 

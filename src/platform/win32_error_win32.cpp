@@ -14,9 +14,7 @@ std::string Win32ErrorText(unsigned long err) {
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
                                  nullptr, static_cast<DWORD>(err), 0,
                                  reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-  if (n == 0 || buffer == nullptr) {
-    return "Unknown error " + std::to_string(err);
-  }
+  if (n == 0 || buffer == nullptr) return std::string();
   std::u16string text(reinterpret_cast<const char16_t*>(buffer), n);
   LocalFree(buffer);
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' ||
@@ -28,7 +26,9 @@ std::string Win32ErrorText(unsigned long err) {
 
 Status Win32Status(const std::string& context, unsigned long err) {
   const std::string description = Win32ErrorText(err);
-  const std::string text = description + " (error " + std::to_string(err) + ")";
+  const std::string number = "error " + std::to_string(err);
+  const std::string text =
+      description.empty() ? number : description + " (" + number + ")";
   return Status::SystemError(context.empty() ? text : context + ": " + text,
                              static_cast<long>(err), description);
 }

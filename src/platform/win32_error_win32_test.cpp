@@ -16,6 +16,14 @@ TEST(Win32ErrorTest, StatusCarriesNumberAndSystemText) {
   EXPECT_EQ(s.WithContext("x").code(), 3);
 }
 
+// A number the system has no text for is shown alone, never with English
+// words the program made up.
+TEST(Win32ErrorTest, NumberWithoutSystemText) {
+  const Status s = Win32Status("", 0x2FFFFFFF);
+  EXPECT_EQ(s.description(), "");
+  EXPECT_EQ(s.message(), "error 805306367");
+}
+
 TEST(Win32ErrorTest, LastErrorIsReadBeforeAnythingElse) {
   SetLastError(ERROR_ACCESS_DENIED);
   EXPECT_EQ(LastErrorStatus("").code(), 5);

@@ -175,10 +175,11 @@ void FindConnectionString(std::string_view xml_bytes, PosSettings* settings) {
     if (IsMatch(node)) last_match = node;
   }
   if (!last_match) {
-    settings->problem = SettingsProblem::kNoConnectionString;
     // Without a declaration the search begins after the root element, which
-    // is where a file written by hand most often goes wrong.
-    if (!declared) settings->detail = kSettingsNoDeclaration;
+    // is where a file written by hand most often goes wrong: the element may
+    // well be there, and the missing line is what to mend.
+    settings->problem = declared ? SettingsProblem::kNoConnectionString
+                                 : SettingsProblem::kNoDeclaration;
     return;
   }
   settings->connection_string =
@@ -243,6 +244,9 @@ std::string SettingsState(const PosSettings& settings) {
       break;
     case SettingsProblem::kNoConnectionString:
       what = kSettingsNoConnectionString;
+      break;
+    case SettingsProblem::kNoDeclaration:
+      what = kSettingsNoDeclaration;
       break;
     case SettingsProblem::kTooShort:
       what = kSettingsTooShort;

@@ -23,6 +23,7 @@ enum class SettingsProblem {
   kUnreadable,          // not a regular file of at most a few MB, or unread
   kNotXml,              // not a well-formed XML document
   kNoConnectionString,  // no ConnectionString element where it is looked for
+  kNoDeclaration,       // none found, and no XML declaration before the root
   kTooShort,            // its text is too short to be a connection string
 };
 
@@ -31,7 +32,7 @@ struct PosSettings {
   std::string connection_string;  // "" unless found (UTF-8)
   SettingsProblem problem = SettingsProblem::kNone;
   // Turkish words on the problem: why the file was unreadable ("bir
-  // klasör"), or for kNoConnectionString a hint ("XML bildirimi yok").
+  // klasör").
   std::string detail;
 };
 

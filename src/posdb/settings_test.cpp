@@ -300,8 +300,15 @@ TEST(SettingsTest, ProblemsAreNamed) {
       {"empty element",
        std::string(kDecl) + "<S><ConnectionString></ConnectionString></S>",
        SettingsProblem::kNoConnectionString, path + "ConnectionString yok. "},
-      {"no declaration", body, SettingsProblem::kNoConnectionString,
-       path + "ConnectionString yok (XML bildirimi yok). "},
+      {"no declaration", body, SettingsProblem::kNoDeclaration,
+       path + "ilk satırı (<?xml version=\"1.0\"?> gibi XML bildirimi) "
+              "eksik. "},
+      {"no declaration, no element",
+       "<Settings><Language>tr</Language>"
+       "</Settings>",
+       SettingsProblem::kNoDeclaration,
+       path + "ilk satırı (<?xml version=\"1.0\"?> gibi XML bildirimi) "
+              "eksik. "},
   };
   for (const auto& c : cases) {
     PosSettings settings;
@@ -348,7 +355,8 @@ TEST(SettingsTest, WarningAfterCompletionOnlyForAFileThatCouldNotBeRead) {
       {SettingsProblem::kNone, "", ""},
       {SettingsProblem::kMissing, "", ""},
       {SettingsProblem::kNotXml, "", ""},
-      {SettingsProblem::kNoConnectionString, "XML bildirimi yok", ""},
+      {SettingsProblem::kNoConnectionString, "", ""},
+      {SettingsProblem::kNoDeclaration, "", ""},
       {SettingsProblem::kTooShort, "", ""},
   };
   for (const auto& c : cases) {

@@ -62,7 +62,10 @@ inline constexpr char kSettingsTooShort[] = "ConnectionString çok kısa";
 inline constexpr char kSettingsFolder[] = "bir klasör";
 inline constexpr char kSettingsNotRegular[] = "düz bir dosya değil";
 inline constexpr char kSettingsTooLarge[] = "{boyut} MB'tan büyük";
-inline constexpr char kSettingsNoDeclaration[] = "XML bildirimi yok";
+// {durum} alone: without its first line the file's ConnectionString is
+// never looked at.
+inline constexpr char kSettingsNoDeclaration[] =
+    "ilk satırı (<?xml version=\"1.0\"?> gibi XML bildirimi) eksik";
 
 // The SQLite database named by the settings is not there.
 inline constexpr char kDatabaseFileMissing[] = "Veritabanı dosyası yok: {yol}";
@@ -168,6 +171,29 @@ inline constexpr char kUsageMessage[] =
     "Kullanım: terazi-aktar.exe (parametre almaz)";
 inline constexpr char kPosixUsageMessage[] =
     "usage: terazi-aktar (takes no arguments)";
+
+// On the line after the completion message: how many items the scale file
+// got, and (when there are any) how many the product list has with a
+// barcode that is not 4 characters long, which never go to the scale.
+inline constexpr char kCountLine[] = "Terazi dosyasına {sayı} ürün yazıldı.";
+inline constexpr char kCountLineWithOthers[] =
+    "Terazi dosyasına {yazılan} ürün yazıldı; barkodu 4 karakter olmayan {diğer} "
+    "ürün aktarılmadı.";
+
+// Instead of one line per file when the files' folder is not there.
+inline constexpr char kFolderMissingMessage[] =
+    "{klasör} klasörü yok. Terazi dosyaları değiştirilmedi.";
+// {neden} of kWriteFailedMessage and kNewFileLeftMessage: what the user can
+// mend, or the system's own words after "Sistem:" with its error number.
+inline constexpr char kReasonReadOnly[] = "dosya salt okunur";
+inline constexpr char kReasonFolderMissing[] = "klasör yok";
+inline constexpr char kSystemError[] = "Sistem: hata {sayı}";
+inline constexpr char kSystemErrorWithText[] =
+    "Sistem: {açıklama} (hata {sayı})";
+// After the file lines when one file was put in place and the other not.
+inline constexpr char kFilesDisagree[] =
+    "TERAZI.txt ile PLU LİSTE.txp artık birbirini tutmuyor: sorunu giderip "
+    "aktarımı yeniden çalıştırın.";
 
 // A value for FillText and the name of the placeholder it fills: {"sayı",
 // "3"} goes where "{sayı}" stands.

@@ -37,11 +37,34 @@ PROGRAM = None
 
 COMPLETION = ("TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu."
               "Terazi programından terazinize yolayabilirsiniz")
+
+
+def count_line(scale, others=0):
+    """The line after the completion text, after its line end: the items in
+    the scale file of bytes `scale` (its lines that are not empty) and the
+    rows of the product list whose barcode is not 4 characters long."""
+    items = sum(1 for line in scale.split(CRLF) if line)
+    if not others:
+        return "\nTerazi dosyasına %d ürün yazıldı." % items
+    return ("\nTerazi dosyasına %d ürün yazıldı; barkodu 4 karakter olmayan "
+            "%d ürün aktarılmadı." % (items, others))
+
+
+def completion(scale, others=0):
+    """The message of a run that wrote both files, before any warning."""
+    return COMPLETION + count_line(scale, others)
+
+
 CONNECT_FAILED = ("POS veritabanına bağlanılamadı. "
                   "Terazi dosyaları değiştirilmedi.")
 QUERY_FAILED = "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi."
 WRITE_FAILED = "Terazi dosyası yazılamadı: "
 WRITTEN = "Terazi dosyası yazıldı: "
+FILES_DISAGREE = ("TERAZI.txt ile PLU LİSTE.txp artık birbirini tutmuyor: "
+                  "sorunu giderip aktarımı yeniden çalıştırın.")
+NO_DECLARATION = ("Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\"
+                  "LumSettings.txt: ilk satırı (<?xml version=\"1.0\"?> gibi "
+                  "XML bildirimi) eksik. Yerel veritabanı denendi.")
 BUSY = ("Başka bir terazi aktarımı sürüyor. "
         "Terazi dosyaları değiştirilmedi.")
 
@@ -316,6 +339,23 @@ MIXED_PLU = b"".join([
     plu_line("Kola", "6   ", "1200"),
     plu_line("Tost", "7   ", "1000"),
     plu_line("Tost", "7   ", "-500"), CRLF])
+
+
+def other_barcodes(database):
+    """How many rows of the product query on `database` have a barcode that
+    is not 4 characters long (SQLite's length() counts characters)."""
+    db = sqlite3.connect(database)
+    db.execute("ATTACH DATABASE ? AS dbo", (database,))
+    (count,) = db.execute(
+        "SELECT COUNT(*) "
+        "FROM dbo.MenuItemPrices INNER JOIN dbo.MenuItemPortions "
+        "ON dbo.MenuItemPrices.MenuItemPortionId = dbo.MenuItemPortions.Id "
+        "INNER JOIN dbo.MenuItems "
+        "ON dbo.MenuItemPortions.MenuItemId = dbo.MenuItems.Id "
+        "where MenuItems.Barcode is not null "
+        "and length(MenuItems.Barcode) != 4").fetchone()
+    db.close()
+    return count
 
 
 def expected_clashes(database):
@@ -611,12 +651,14 @@ class ExportTest(unittest.TestCase):
             self.assertNotIn(secret, result.stdout + result.stderr, result)
         return result
 
-    def assert_completed(self, result, left_out=""):
-        """Exit 0 and the completion message, byte for byte; `left_out` is
-        what follows it when rows were left out of a file or PLU codes
-        clash."""
+    def assert_completed(self, result, left_out="", others=0):
+        """Exit 0 and the completion message, byte for byte, with the count
+        of the items in the scale file as written and of the `others` rows
+        whose barcode is not 4 characters long; `left_out` is what follows
+        it when rows were left out of a file or PLU codes clash."""
         self.assertEqual(result.returncode, 0, result)
-        self.assertEqual(result.stdout, COMPLETION + left_out + "\n", result)
+        self.assertEqual(result.stdout, completion(
+            self.read_file(SCALE_FILE), others) + left_out + "\n", result)
         self.assertEqual(len(COMPLETION), 97)
         self.assertEqual(result.stderr, "", result)
 
@@ -638,29 +680,29 @@ class ExportTest(unittest.TestCase):
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
         result = self.run_program()
-        self.assert_completed(result, MAIN_WARNINGS)
+        self.assert_completed(result, MAIN_WARNINGS, others=2)
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         # On Linux the PLU list's name is its UTF-8 bytes.
         self.assertIn("PLU L\u0130STE.txp".encode("utf-8"),
                       os.listdir(self.aktar.encode("utf-8")))
 
     def test_no_rows(self):
-        for name, sql in [
-                ("empty.db", ""),
+        for name, sql, others in [
+                ("empty.db", "", 0),
                 ("no4.db", "INSERT INTO MenuItems VALUES (1, 'Ayran', '123');"
                  "INSERT INTO MenuItemPortions VALUES (1, 1, 'Normal');"
-                 "INSERT INTO MenuItemPrices VALUES (1, 1, 5);")]:
+                 "INSERT INTO MenuItemPrices VALUES (1, 1, 5);", 1)]:
             with self.subTest(name):
                 self.sqlite_settings(self.make_database("schema.sql", sql,
                                                         name=name))
                 self.write_old_files()
-                self.assert_completed(self.run_program())
+                self.assert_completed(self.run_program(), others=others)
                 self.assert_files(CRLF, CRLF)
 
     def test_second_run_replaces_both_files(self):
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
-        self.assert_completed(self.run_program(), MAIN_WARNINGS)
+        self.assert_completed(self.run_program(), MAIN_WARNINGS, others=2)
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         self.sqlite_settings(self.make_database("schema.sql", SECOND_RUN_SQL,
                                                 name="second.db"))
@@ -685,8 +727,11 @@ class ExportTest(unittest.TestCase):
         self.sqlite_settings(self.make_database(demo_sql()))
         self.write_old_files()
         result = self.run_program()
-        self.assert_completed(result, DEMO_CLASHES)
-        self.assertEqual(result.stdout, COMPLETION + "\n\n" + (
+        self.assert_completed(result, DEMO_CLASHES, others=2)
+        # Sütlaç (251) and Türk Kahvesi (25200) are counted, not exported.
+        self.assertEqual(result.stdout, COMPLETION + "\n" + (
+            "Terazi dosyasına 12 ürün yazıldı; barkodu 4 karakter olmayan 2 "
+            "ürün aktarılmadı.\n\n"
             "2 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla "
             "var. Terazi bir PLU kodu için bunlardan yalnız birini tutar; "
             "etikete yanlış fiyat çıkabilir:\n"
@@ -732,23 +777,77 @@ class ExportTest(unittest.TestCase):
         self.write_old_files()
         result = self.run_program(timeout=30)
         scale, plu, left_out = huge_rows_files()
-        self.assert_completed(result, left_out)
+        self.assert_completed(result, left_out, others=1)
         self.assert_files(scale, plu)
 
-    def test_missing_folder(self):
-        self.sqlite_settings(self.make_database("schema.sql",
-                                                "main_paths.sql"))
-        os.rmdir(self.aktar)
-        result = self.run_program()
-        self.assert_failed(result, WRITE_FAILED)
-        lines = result.stderr.splitlines()
-        self.assertEqual(len(lines), 2, result)
-        self.assertTrue(lines[0].startswith(
-            WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), result)
-        self.assertTrue(lines[1].startswith(
-            WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), result)
-        self.assertIn("No such file or directory", lines[0])
-        self.assertFalse(os.path.exists(self.aktar), "no folder is created")
+    def test_failures_name_their_cause(self):
+        # Each failure as the user meets it: the whole message, and the
+        # files afterwards (None: not there).
+        read_only_lines = {
+            SCALE_FILE: WRITE_FAILED + "C:\\aktar\\TERAZI.txt: dosya salt okunur",
+            PLU_FILE: WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: dosya salt "
+                                     "okunur"}
+        written_lines = {SCALE_FILE: WRITTEN + "C:\\aktar\\TERAZI.txt",
+                         PLU_FILE: WRITTEN + "C:\\aktar\\PLU LİSTE.txp"}
+
+        def read_only(name):
+            def make():
+                path = os.path.join(self.aktar, name)
+                os.chmod(path, 0o444)
+                self.addCleanup(os.chmod, path, 0o644)
+            return make
+
+        def no_declaration():
+            with open(self.settings, "rb") as f:
+                body = f.read().split(b"\r\n", 1)[1]
+            self.write_settings(raw=body)
+
+        cases = [
+            ("missing folder", lambda: shutil.rmtree(self.aktar),
+             "C:\\aktar klasörü yok. Terazi dosyaları değiştirilmedi.\n",
+             None, None),
+            ("read-only scale file", read_only(SCALE_FILE),
+             "\n".join([read_only_lines[SCALE_FILE], written_lines[PLU_FILE],
+                        FILES_DISAGREE]) + MAIN_WARNINGS + "\n",
+             OLD_SCALE, MAIN_PLU),
+            ("read-only PLU list", read_only(PLU_FILE),
+             "\n".join([written_lines[SCALE_FILE], read_only_lines[PLU_FILE],
+                        FILES_DISAGREE]) + MAIN_WARNINGS + "\n",
+             MAIN_SCALE, OLD_PLU),
+            # The local database is then tried, which this machine lacks:
+            # the driver's own words follow.
+            ("settings without declaration", no_declaration,
+             CONNECT_FAILED + "\n" + NO_DECLARATION + "\n",
+             OLD_SCALE, OLD_PLU),
+        ]
+        database = self.make_database("schema.sql", "main_paths.sql")
+        for name, make, message, scale, plu in cases:
+            with self.subTest(name):
+                if not os.path.isdir(self.aktar):
+                    os.mkdir(self.aktar)
+                for file in (SCALE_FILE, PLU_FILE):
+                    path = os.path.join(self.aktar, file)
+                    if os.path.exists(path):
+                        os.chmod(path, 0o644)
+                self.sqlite_settings(database)
+                self.write_old_files()
+                make()
+                result = self.run_program()
+                self.assertEqual(result.returncode, 1, result)
+                self.assertEqual(result.stdout, "", result)
+                if name == "settings without declaration":
+                    self.assertTrue(result.stderr.startswith(message), result)
+                else:
+                    self.assertEqual(result.stderr, message, result)
+                self.assertNotIn("errno", result.stderr)
+                for file, expected in ((SCALE_FILE, scale), (PLU_FILE, plu)):
+                    path = os.path.join(self.aktar, file)
+                    self.assertEqual(self.read_file(file)
+                                     if os.path.exists(path) else None,
+                                     expected, (name, file))
+                if scale is None:
+                    self.assertFalse(os.path.exists(self.aktar),
+                                     "no folder is created")
 
     def test_unwritable_file_is_reported_and_the_other_written(self):
         self.sqlite_settings(self.make_database("schema.sql",
@@ -758,7 +857,8 @@ class ExportTest(unittest.TestCase):
         self.assert_failed(result, WRITE_FAILED + "C:\\aktar\\TERAZI.txt: ")
         # The PLU list was written, and misses rows: they are told too.
         self.assertEqual(result.stderr.split("\n")[1:],
-                         [WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
+                         [WRITTEN + "C:\\aktar\\PLU LİSTE.txp",
+                          FILES_DISAGREE] +
                          MAIN_WARNINGS[1:].split("\n") + [""], result)
         self.assertEqual(self.read_file(PLU_FILE), MAIN_PLU)
         self.assertTrue(os.path.isdir(os.path.join(self.aktar, SCALE_FILE)))
@@ -871,7 +971,7 @@ class ExportTest(unittest.TestCase):
             ("empty", raw(b""), None, "XML değil"),
             ("no declaration",
              raw(("<Settings>%s</Settings>" % element).encode()), None,
-             "ConnectionString yok (XML bildirimi yok)"),
+             'ilk satırı (<?xml version="1.0"?> gibi XML bildirimi) eksik'),
             ("no element", raw((xml % "").encode()), None,
              "ConnectionString yok"),
             ("too short", raw((xml % "<ConnectionString>ab"
@@ -963,8 +1063,12 @@ class ExportTest(unittest.TestCase):
         """Both files of the large database as an uninterrupted run writes
         them; leaves them in C:\\aktar."""
         self.sqlite_settings(self.large_database(self.LARGE_ROWS))
-        self.assert_completed(self.run_program(), self.large_clashes())
+        self.assert_completed(self.run_program(), self.large_clashes(),
+                              others=self.large_others())
         return self.read_file(SCALE_FILE), self.read_file(PLU_FILE)
+
+    def large_others(self):
+        return other_barcodes(self.large_database(self.LARGE_ROWS))
 
     def start_program(self, wrapper=()):
         return subprocess.Popen(list(wrapper) + [PROGRAM],
@@ -1054,7 +1158,8 @@ class ExportTest(unittest.TestCase):
                 print("killed %s: left %s" % (name, left))
                 if isinstance(point, int):
                     self.assert_completed(self.run_program(),
-                                          self.large_clashes())
+                                          self.large_clashes(),
+                                          others=self.large_others())
                     self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
                     self.assertTrue(self.read_file(PLU_FILE) == new_plu)
                 else:
@@ -1097,7 +1202,7 @@ class ExportTest(unittest.TestCase):
                     with open(victim, "wb") as f:
                         f.write(b"precious " + name.encode())
                     plant(os.path.join(self.aktar, name), victim)
-                self.assert_completed(self.run_program(), MAIN_WARNINGS)
+                self.assert_completed(self.run_program(), MAIN_WARNINGS, others=2)
                 self.assert_files(MAIN_SCALE, MAIN_PLU)
                 for name in seen:
                     with open(os.path.join(victims, name), "rb") as f:
@@ -1125,7 +1230,8 @@ class ExportTest(unittest.TestCase):
                                 result)
                 self.assertIn(where, line)
         self.assertLess(written, 2)
-        self.assertEqual(lines[2:], self.large_clashes()[1:].split("\n")
+        self.assertEqual(lines[2:], [FILES_DISAGREE] +
+                         self.large_clashes()[1:].split("\n")
                          if written else [], result)
         self.assert_only_ours()
         return written
@@ -1199,7 +1305,8 @@ class ExportTest(unittest.TestCase):
         self.assertEqual((second.returncode, second.stdout, second.stderr),
                          (1, "", BUSY + "\n"), second)
         self.assertEqual((first.returncode, out.decode(), err.decode()),
-                         (0, COMPLETION + self.large_clashes() + "\n", ""))
+                         (0, completion(new_scale, self.large_others()) +
+                          self.large_clashes() + "\n", ""))
         self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
         self.assertTrue(self.read_file(PLU_FILE) == new_plu)
         self.assert_only_ours()
@@ -1233,7 +1340,8 @@ class ExportTest(unittest.TestCase):
         for path in (os.path.join(self.aktar, SCALE_FILE), named,
                      os.path.join(self.aktar, PLU_FILE)):
             own(path)
-        self.assert_completed(self.run_program(wrapper=wrapper), MAIN_WARNINGS)
+        self.assert_completed(self.run_program(wrapper=wrapper), MAIN_WARNINGS,
+                              others=2)
         scale_path = os.path.join(self.aktar, SCALE_FILE)
         self.assertEqual(self.read_file(SCALE_FILE), MAIN_SCALE)
         self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o600)
@@ -1259,8 +1367,8 @@ class ExportTest(unittest.TestCase):
                 # The PLU list that was written misses rows: they follow.
                 self.assertEqual(result.stderr.splitlines(), [
                     WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "
-                    "Sistem: Permission denied (errno 13)",
-                    WRITTEN + "C:\\aktar\\PLU LİSTE.txp"] +
+                    "dosya salt okunur",
+                    WRITTEN + "C:\\aktar\\PLU LİSTE.txp", FILES_DISAGREE] +
                     MAIN_WARNINGS[1:].split("\n"), result)
                 self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)
                 self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o444)

@@ -4,6 +4,12 @@
 // UTF-8. A box is drawn once it has the keyboard and its icon a moment
 // later: a box that has an icon is looked at until the icon is on screen.
 // Exit status 1 when no box is found, or its icon never shows.
+//
+// With --layout it prints instead where the box lies on the screen, one
+// "name left top right bottom" line each for the box, the screen's work area
+// and the OK button, then "button visible" (or "button hidden"), "dpi N"
+// and "foreground yes" (or "no"); with --enter it then presses Enter, as
+// the user's keyboard does, for the window in front.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -88,13 +94,48 @@ const char* IconKind(HWND box) {
   }
 }
 
+void PrintRect(const char* name, const RECT& r) {
+  std::printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+}
+
+int PrintLayout(HWND box, bool enter) {
+  RECT rect, work, button = {};
+  GetWindowRect(box, &rect);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const HWND ok = GetDlgItem(box, IDOK) != nullptr ? GetDlgItem(box, IDOK)
+                                                   : GetDlgItem(box, IDCANCEL);
+  if (ok != nullptr) GetWindowRect(ok, &button);
+  PrintRect("box", rect);
+  PrintRect("work", work);
+  PrintRect("button", button);
+  std::printf("button %s\n",
+              ok != nullptr && IsWindowVisible(ok) ? "visible" : "hidden");
+  HDC screen = GetDC(nullptr);
+  std::printf("dpi %d\n", GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  std::printf("foreground %s\n", GetForegroundWindow() == box ? "yes" : "no");
+  std::fflush(stdout);
+  if (enter) {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const HWND box = FindWindowW(L"#32770", L"Terazi Aktar\u0131m");
   if (box == nullptr) {
     std::fputs("no box\n", stderr);
     return 1;
+  }
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--layout" || mode == "--enter") {
+    return PrintLayout(box, mode == "--enter");
   }
   std::wstring text(65536, L'\0');
   const UINT n =

@@ -56,6 +56,7 @@ WINE = "wine"
 TITLE = "Terazi Aktarım"
 USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
+FILES_DISAGREE = fixtures.FILES_DISAGREE
 
 _ESCAPES = {"\\": "\\", "n": "\n", "r": "\r", "t": "\t", '"': '"'}
 
@@ -156,7 +157,187 @@ class Run:
             self.read)
 
 
-class ExportWinTest(unittest.TestCase):
+# The screens of POS terminals: (width, height, dots per inch); 120 dpi is
+# Windows' 125 % scaling.
+SCREENS = [(800, 600, 96), (1024, 768, 120)]
+
+
+def largest_report_rows():
+    """Rows that fill every list of the message at its most, with the longest
+    lines: 12 rows left out of the scale file, 12 PLU codes each written with
+    4 names and prices, names as long as a message shows them, and rows with
+    3- and 5-character barcodes."""
+    def name(kind, i):
+        return ("%s Izgara Tabağı Özel Büyük Boy Porsiyon %02d" % (kind, i))
+    rows = []
+    for i in range(12):
+        rows.append((name("Karışık", i), "%04d" % (9000 + i), "1000000"))
+    for i in range(12):
+        for price in ("1", "2", "3", "4"):
+            rows.append((name("Kuzu " + price, i), "%04d" % (100 + i), price))
+    rows += [("Sütlaç", "251", "110"), ("Türk Kahvesi", "25200", "60")]
+    return rows
+
+
+class ScreenCases:
+    """The box on small and scaled screens (part of ExportWinTest, whose
+    fixtures it uses): the program runs in a Wine virtual desktop of the
+    screen's size, at the screen's scaling. The box must lie inside the work
+    area with its first line and its button, have the keyboard, and go with
+    Enter."""
+
+    def set_scaling(self, dpi):
+        """Processes started from now until the test ends draw at `dpi`."""
+        self.regedit(dpi)
+        self.addCleanup(self.regedit, 96)
+
+    def regedit(self, dpi):
+        path = os.path.join(self.root, "screen.reg")
+        with open(path, "w", encoding="ascii", newline="\r\n") as f:
+            f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+                    '"LogPixels"=dword:%08x\n' % dpi)
+        env = dict(os.environ, WINEDEBUG="-all")
+        subprocess.run([WINE, "regedit", "/S", "Z:" + path.replace("/", "\\")],
+                       env=env, check=True, capture_output=True, timeout=60)
+
+    def on_desktop(self, screen, command):
+        """Runs the cmd.exe `command` on a Wine virtual desktop of the size
+        of `screen`, which every program it starts shares; returns at once
+        with the process that started it."""
+        width, height = screen[:2]
+        env = dict(os.environ, WINEDEBUG="-all")
+        return subprocess.Popen(
+            [WINE, "explorer", "/desktop=TeraziEkran%dx%d,%dx%d" %
+             (width, height, width, height), "cmd", "/c", command],
+            env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def desktop_output(self, screen, name, *args):
+        """What box_reader.exe `args` prints on the desktop of `screen`, and
+        its exit status (None when it did not end)."""
+        out = os.path.join(self.program_dir, name)
+        if os.path.exists(out):
+            os.remove(out)
+        self.on_desktop(screen, "C:\\terazi\\box_reader.exe %s > C:\\terazi\\%s"
+                        " & echo done> C:\\terazi\\%s.done" %
+                        (" ".join(args), name, name))
+        done = out + ".done"
+        wait_until(lambda: os.path.exists(done), 60)
+        if not os.path.exists(done):
+            return None
+        os.remove(done)
+        with open(out, "rb") as f:
+            return f.read().decode("utf-8").replace("\r\n", "\n")
+
+    def run_on_screen(self, screen):
+        """Runs the program on `screen` and reads its one box: returns the
+        exit status, the box's text and its layout ({name: value})."""
+        self.set_scaling(screen[2])
+        exit_file = os.path.join(self.program_dir, "exit.txt")
+        if os.path.exists(exit_file):
+            os.remove(exit_file)
+        # The batch file waits for the program and keeps its exit status
+        # (the redirection first: "1>" would be one of handle 1).
+        with open(os.path.join(self.program_dir, "run.bat"), "wb") as f:
+            f.write(b"start /wait C:\\terazi\\terazi-aktar.exe\r\n"
+                    b">C:\\terazi\\exit.txt echo %ERRORLEVEL%\r\n")
+        starter = self.on_desktop(screen, "C:\\terazi\\run.bat")
+        self.addCleanup(starter.wait, 60)
+        self.addCleanup(self.kill_programs)
+        text, layout = None, {}
+        deadline = time.monotonic() + BOX_TIMEOUT
+        while time.monotonic() < deadline and not os.path.exists(exit_file):
+            seen = self.desktop_output(screen, "box.txt")
+            if seen and seen.startswith("icon: "):
+                text = seen.partition("\n")[2]
+                break
+            time.sleep(0.2)
+        self.assertIsNotNone(text, "no box on the screen")
+        # The box is drawn once it has the keyboard; read again, whole.
+        time.sleep(1)
+        text = self.desktop_output(screen, "box.txt").partition("\n")[2]
+        pressed = self.desktop_output(screen, "layout.txt", "--enter")
+        for line in pressed.splitlines():
+            name, _, value = line.partition(" ")
+            if name == "button" and not value[0].isdigit():
+                name = "button_state"
+            layout[name] = value
+        # Enter closed the box, and the program ended.
+        wait_until(lambda: os.path.exists(exit_file), 30)
+        self.assertTrue(os.path.exists(exit_file), "Enter did not close it")
+        time.sleep(0.2)
+        with open(exit_file) as f:
+            status = int(f.read().strip())
+        print(screen, layout, text, sep="\n")
+        return status, text, layout
+
+    def assert_on_screen(self, screen, layout):
+        box, work, button = ([int(v) for v in layout[k].split()]
+                             for k in ("box", "work", "button"))
+        self.assertEqual(int(layout["dpi"]), screen[2], layout)
+        self.assertLessEqual(work[2] - work[0], screen[0], layout)
+        self.assertTrue(work[0] <= box[0] and work[1] <= box[1] and
+                        box[2] <= work[2] and box[3] <= work[3],
+                        "the box is not inside the work area: %r" % layout)
+        self.assertTrue(box[0] <= button[0] and box[1] <= button[1] and
+                        button[2] <= box[2] and button[3] <= box[3],
+                        "the button is not inside the box: %r" % layout)
+        self.assertEqual(layout["button_state"], "visible", layout)
+        self.assertEqual(layout["foreground"], "yes", layout)
+
+    def assert_lists(self, text):
+        """Both lists keep their heading and their count, and what they do
+        not list they count."""
+        self.assertIn("12 ürün terazi dosyalarına yazılamadı:", text)
+        self.assertIn(fixtures.CLASH_HEADING % 12, text)
+        listed_rows = text.count("(barkod \"90")
+        listed_codes = len(re.findall(r"^PLU 1\d\d: ", text, re.M))
+        self.assertEqual(
+            text.count("ve %d ürün daha." % (12 - listed_rows)), 1, text)
+        self.assertEqual(
+            text.count("ve %d PLU daha." % (12 - listed_codes)), 1, text)
+
+    def test_largest_report_fits_the_screen(self):
+        rows = largest_report_rows()
+        self.write_settings(self.make_database(
+            "schema.sql", fixtures.menu_sql(rows)))
+        for screen in SCREENS:
+            with self.subTest(screen=screen):
+                status, text, layout = self.run_on_screen(screen)
+                self.assertEqual(status, 0, text)
+                scale = self.read_file(fixtures.SCALE_FILE)
+                self.assertTrue(text.startswith(
+                    fixtures.completion(scale, others=2) + "\n\n"), text)
+                self.assertEqual(fixtures.count_line(scale, 2),
+                                 "\nTerazi dosyasına 48 ürün yazıldı; barkodu "
+                                 "4 karakter olmayan 2 ürün aktarılmadı.")
+                self.assert_lists(text)
+                self.assert_on_screen(screen, layout)
+
+    def test_failure_with_lists_fits_the_screen(self):
+        rows = largest_report_rows()
+        self.write_settings(self.make_database(
+            "schema.sql", fixtures.menu_sql(rows)))
+        scale = os.path.join(self.aktar, fixtures.SCALE_FILE)
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        os.chmod(scale, 0o444)
+        self.addCleanup(os.chmod, scale, 0o644)
+        for screen in SCREENS:
+            with self.subTest(screen=screen):
+                status, text, layout = self.run_on_screen(screen)
+                self.assertEqual(status, 1, text)
+                self.assertTrue(text.startswith(
+                    fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: dosya "
+                    "salt okunur\n" + fixtures.WRITTEN +
+                    "C:\\aktar\\PLU LİSTE.txp\n" + FILES_DISAGREE + "\n\n"),
+                    text)
+                self.assert_lists(text)
+                self.assert_on_screen(screen, layout)
+                self.assertEqual(self.read_file(fixtures.SCALE_FILE),
+                                 fixtures.OLD_SCALE)
+
+
+class ExportWinTest(ScreenCases, unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
@@ -235,6 +416,12 @@ class ExportWinTest(unittest.TestCase):
     def read_file(self, name):
         with open(os.path.join(self.aktar, name), "rb") as f:
             return f.read()
+
+    def completion(self, others=0):
+        """The completion message with the count of the scale file as it
+        stands and of the `others` rows whose barcode is not 4 characters
+        long."""
+        return fixtures.completion(self.read_file(fixtures.SCALE_FILE), others)
 
     def assert_files(self, scale, plu):
         self.assertEqual(self.read_file(fixtures.SCALE_FILE), scale)
@@ -368,17 +555,17 @@ class ExportWinTest(unittest.TestCase):
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
-    def run_clash_case(self, sql, scale, plu, icon, warnings):
+    def run_clash_case(self, sql, scale, plu, icon, warnings, others=0):
         """Runs the program on a database of `sql` and checks its box (icon
         and whole text) and both files byte for byte."""
         self.write_settings(self.make_database(*sql))
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.read, [(icon, fixtures.COMPLETION + warnings)],
-                         run)
+        self.assertEqual(run.read,
+                         [(icon, self.completion(others) + warnings)], run)
         self.assert_files(scale, plu)
 
     def test_plu_clashes_of_the_demo(self):
@@ -386,7 +573,7 @@ class ExportWinTest(unittest.TestCase):
         # that reach the scale twice, with the warning icon.
         self.run_clash_case([fixtures.demo_sql()], fixtures.DEMO_SCALE,
                             fixtures.DEMO_PLU, "warning",
-                            fixtures.DEMO_CLASHES)
+                            fixtures.DEMO_CLASHES, others=2)
 
     def test_identical_duplicate_rows_are_no_clash(self):
         self.run_clash_case(
@@ -413,7 +600,7 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read,
                          [("warning",
-                           fixtures.COMPLETION + fixtures.LEFT_OUT_LIST)], run)
+                           self.completion() + fixtures.LEFT_OUT_LIST)], run)
         self.assert_files(fixtures.LEFT_OUT_SCALE, fixtures.LEFT_OUT_PLU)
 
     def test_huge_values(self):
@@ -428,7 +615,7 @@ class ExportWinTest(unittest.TestCase):
         scale, plu, left_out = fixtures.huge_rows_files()
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read,
-                         [("warning", fixtures.COMPLETION + left_out)], run)
+                         [("warning", self.completion(1) + left_out)], run)
         self.assert_files(scale, plu)
 
     def test_box_icons(self):
@@ -436,7 +623,7 @@ class ExportWinTest(unittest.TestCase):
         # message, the error icon on a failure.
         self.write_settings(self.make_database("schema.sql"))
         run = self.run_program(read_boxes=True)
-        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        self.assertEqual(run.read, [("none", self.completion())], run)
         shutil.rmtree(self.aktar)
         run = self.run_program(read_boxes=True)
         self.assertEqual(len(run.read), 1, run)
@@ -447,24 +634,88 @@ class ExportWinTest(unittest.TestCase):
         self.write_settings(self.make_database("schema.sql"))
         run = self.run_program()
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.boxes, [fixtures.COMPLETION], run)
+        self.assertEqual(run.boxes, [self.completion()], run)
         self.assert_files(fixtures.CRLF, fixtures.CRLF)
 
-    def test_missing_folder(self):
-        self.write_settings(self.make_database("schema.sql",
-                                               "main_paths.sql"))
-        os.rmdir(self.aktar)
-        run = self.run_program()
-        self.assertEqual(run.returncode, 1, run)
-        self.assertEqual(len(run.boxes), 1, run)
-        lines = run.boxes[0].split("\n")
-        self.assertEqual(len(lines), 2, run)
-        self.assertTrue(lines[0].startswith(
-            fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
-        self.assertTrue(lines[1].startswith(
-            fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
-        self.assertIn("(error 3)", lines[0])  # ERROR_PATH_NOT_FOUND
-        self.assertFalse(os.path.exists(self.aktar), "no folder is created")
+    def test_failures_name_their_cause(self):
+        # Each failure as the user meets it: the box's icon and whole text
+        # (only its start where the driver's words follow), and the files
+        # afterwards (None: not there).
+        read_only_lines = {
+            fixtures.SCALE_FILE: fixtures.WRITE_FAILED +
+            "C:\\aktar\\TERAZI.txt: dosya salt okunur",
+            fixtures.PLU_FILE: fixtures.WRITE_FAILED +
+            "C:\\aktar\\PLU LİSTE.txp: dosya salt okunur"}
+        written_lines = {
+            fixtures.SCALE_FILE: fixtures.WRITTEN + "C:\\aktar\\TERAZI.txt",
+            fixtures.PLU_FILE: fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp"}
+        database = self.make_database("schema.sql", "main_paths.sql")
+
+        def read_only(name):
+            # Wine shows a file without write permission as read-only.
+            def make():
+                path = os.path.join(self.aktar, name)
+                os.chmod(path, 0o444)
+                self.addCleanup(os.chmod, path, 0o644)
+            return make
+
+        def no_declaration():
+            with open(self.settings, "rb") as f:
+                body = f.read().split(b"\r\n", 1)[1]
+            with open(self.settings, "wb") as f:
+                f.write(body)
+
+        cases = [
+            ("missing folder", lambda: shutil.rmtree(self.aktar),
+             "C:\\aktar klasörü yok. Terazi dosyaları değiştirilmedi.", True,
+             None, None),
+            ("read-only scale file", read_only(fixtures.SCALE_FILE),
+             "\n".join([read_only_lines[fixtures.SCALE_FILE],
+                        written_lines[fixtures.PLU_FILE], FILES_DISAGREE]) +
+             fixtures.MAIN_WARNINGS, True,
+             fixtures.OLD_SCALE, fixtures.MAIN_PLU),
+            ("read-only PLU list", read_only(fixtures.PLU_FILE),
+             "\n".join([written_lines[fixtures.SCALE_FILE],
+                        read_only_lines[fixtures.PLU_FILE], FILES_DISAGREE]) +
+             fixtures.MAIN_WARNINGS, True,
+             fixtures.MAIN_SCALE, fixtures.OLD_PLU),
+            # Local mode then, where no SQL Server answers: the driver's
+            # words follow.
+            ("settings without declaration", no_declaration,
+             fixtures.CONNECT_FAILED + "\n" + fixtures.NO_DECLARATION + "\n",
+             False, fixtures.OLD_SCALE, fixtures.OLD_PLU),
+        ]
+        for name, make, text, whole, scale, plu in cases:
+            with self.subTest(name):
+                if not os.path.isdir(self.aktar):
+                    os.mkdir(self.aktar)
+                for file in (fixtures.SCALE_FILE, fixtures.PLU_FILE):
+                    path = os.path.join(self.aktar, file)
+                    if os.path.exists(path):
+                        os.chmod(path, 0o644)
+                self.write_settings(database)
+                self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+                self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+                make()
+                run = self.run_program(read_boxes=True)
+                self.assertEqual(run.returncode, 1, run)
+                self.assertEqual(len(run.read), 1, run)
+                icon, shown = run.read[0]
+                self.assertEqual(icon, "error", run)
+                if whole:
+                    self.assertEqual(shown, text, run)
+                else:
+                    self.assertTrue(shown.startswith(text), run)
+                self.assertNotIn("error", shown)
+                for file, expected in ((fixtures.SCALE_FILE, scale),
+                                       (fixtures.PLU_FILE, plu)):
+                    path = os.path.join(self.aktar, file)
+                    self.assertEqual(self.read_file(file)
+                                     if os.path.exists(path) else None,
+                                     expected, (name, file))
+                if scale is None:
+                    self.assertFalse(os.path.exists(self.aktar),
+                                     "no folder is created")
 
     def test_leftovers_removed_and_read_only_refused(self):
         self.write_settings(self.make_database("schema.sql",
@@ -477,7 +728,7 @@ class ExportWinTest(unittest.TestCase):
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Wine shows a file without write permission as read-only.
@@ -492,15 +743,15 @@ class ExportWinTest(unittest.TestCase):
         self.assertEqual(len(run.read), 1, run)
         self.assertEqual(run.read[0][0], "error", run)
         lines = run.read[0][1].split("\n")
-        # Two lines, then the rows missing from the PLU list that was
+        # Three lines, then the rows missing from the PLU list that was
         # written and its PLU codes with two prices.
-        self.assertEqual(lines[2:], fixtures.MAIN_WARNINGS[1:].split("\n"),
+        self.assertEqual(lines[3:], fixtures.MAIN_WARNINGS[1:].split("\n"),
                          run)
-        self.assertTrue(lines[0].startswith(
-            fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "), run)
-        self.assertIn("(error 5)", lines[0])  # ERROR_ACCESS_DENIED
+        self.assertEqual(lines[0], fixtures.WRITE_FAILED +
+                         "C:\\aktar\\TERAZI.txt: dosya salt okunur", run)
         self.assertEqual(lines[1],
                          fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp", run)
+        self.assertEqual(lines[2], FILES_DISAGREE, run)
         self.assert_files(fixtures.OLD_SCALE, fixtures.MAIN_PLU)
 
     def test_second_run_while_one_runs(self):
@@ -527,7 +778,7 @@ class ExportWinTest(unittest.TestCase):
         print("the first run was held %.1f s" % (time.monotonic() - held_at))
         run = self.serve_boxes(first, time.monotonic(), read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        self.assertEqual(run.read, [("none", self.completion())], run)
         self.assertEqual(len(server.of_kind("released")), 1, server.events)
         self.assert_files(*sqlserver.expected_files(rows))
 
@@ -615,7 +866,7 @@ class ExportWinTest(unittest.TestCase):
         print("left after the kill: %s" % sorted(left))
         run = self.run_program(read_boxes=True, environment=environment)
         self.assertEqual(run.returncode, 0, run)
-        self.assertEqual(run.read, [("none", fixtures.COMPLETION)], run)
+        self.assertEqual(run.read, [("none", self.completion())], run)
         self.assert_files(*sqlserver.expected_files(rows))
 
     # Another program holding a file ----------------------------------------
@@ -680,7 +931,7 @@ class ExportWinTest(unittest.TestCase):
         def check(_, run):
             self.assertEqual(run.returncode, 0, run)
             self.assertEqual(run.read, [
-                ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)],
+                ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)],
                 run)
             self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
@@ -704,7 +955,8 @@ class ExportWinTest(unittest.TestCase):
                 fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
             # Wine's move onto a held file says 5, its delete of a held
             # file 32.
-            self.assertRegex(lines[1], r"\(error (5|32)\)$", run)
+            self.assertRegex(lines[1], r"\(hata (5|32)\)$", run)
+            self.assertEqual(lines[2], FILES_DISAGREE, run)
             self.assertEqual(self.read_file(fixtures.SCALE_FILE),
                              fixtures.MAIN_SCALE)
             self.assertEqual(self.read_file(fixtures.PLU_FILE),
@@ -743,7 +995,7 @@ class ExportWinTest(unittest.TestCase):
             self.assertEqual(holder.wait(timeout=60), 0)
             self.assertEqual(run.returncode, 0, run)
             self.assertEqual(run.read, [
-                ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)],
+                ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)],
                 run)
             self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
@@ -808,7 +1060,7 @@ class ExportWinTest(unittest.TestCase):
                                environment={"LC_ALL": "hi_IN.UTF-8"})
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
     def test_western_code_page_writes_the_closest_letters_and_tells(self):

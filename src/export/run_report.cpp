@@ -1,0 +1,98 @@
+#include "export/run_report.h"
+
+#include <string>
+
+#include "platform/file.h"
+#include "texts/texts.h"
+
+namespace terazi {
+namespace {
+
+// "C:\aktar" of "C:\aktar\TERAZI.txt".
+std::string FolderOf(const std::string& windows_path) {
+  const size_t slash = windows_path.find_last_of('\\');
+  return slash == std::string::npos ? windows_path
+                                    : windows_path.substr(0, slash);
+}
+
+// Paragraphs joined by an empty line; empty ones are left out.
+void AddParagraph(const std::string& paragraph, std::string* text) {
+  if (paragraph.empty()) return;
+  if (!text->empty()) *text += "\n\n";
+  *text += paragraph;
+}
+
+}  // namespace
+
+std::string ReasonWords(const Status& status) {
+  switch (status.cause()) {
+    case Status::Cause::kReadOnly:
+      return kReasonReadOnly;
+    case Status::Cause::kFolderMissing:
+      return kReasonFolderMissing;
+    case Status::Cause::kOther:
+      break;
+  }
+  if (status.code() == 0) return status.message();
+  const std::string number = std::to_string(status.code());
+  if (status.description().empty()) return FillText(kSystemError, {{"sayı", number}});
+  return FillText(kSystemErrorWithText,
+                  {{"açıklama", status.description()}, {"sayı", number}});
+}
+
+std::string OutputsReport(const Output& scale_file, const Output& plu_list) {
+  const Output* outputs[] = {&scale_file, &plu_list};
+  const bool written[2] = {scale_file.outcome.status.ok(),
+                           plu_list.outcome.status.ok()};
+  if (written[0] && written[1]) return std::string();
+  const std::string folder = FolderOf(scale_file.windows_path);
+  if (scale_file.outcome.status.cause() == Status::Cause::kFolderMissing &&
+      plu_list.outcome.status.cause() == Status::Cause::kFolderMissing &&
+      FolderOf(plu_list.windows_path) == folder) {
+    return FillText(kFolderMissingMessage, {{"klasör", folder}});
+  }
+  std::string lines;
+  for (const Output* output : outputs) {
+    if (!lines.empty()) lines += "\n";
+    const FileOutcome& outcome = output->outcome;
+    if (outcome.status.ok()) {
+      lines += FillText(kWrittenMessage, {{"dosya", output->windows_path}});
+    } else if (outcome.state == FileState::kNewFileLeft) {
+      lines += FillText(kNewFileLeftMessage,
+                        {{"dosya", output->windows_path},
+                         {"neden", ReasonWords(outcome.status)},
+                         {"yeni", TemporaryPathFor(output->windows_path)}});
+    } else {
+      lines += FillText(kWriteFailedMessage,
+                        {{"dosya", output->windows_path},
+                         {"neden", ReasonWords(outcome.status)}});
+    }
+  }
+  if (written[0] || written[1]) lines += std::string("\n") + kFilesDisagree;
+  return lines;
+}
+
+std::string CountLine(uint64_t scale_lines, uint64_t other_barcodes) {
+  if (other_barcodes == 0) {
+    return FillText(kCountLine, {{"sayı", std::to_string(scale_lines)}});
+  }
+  return FillText(kCountLineWithOthers,
+                  {{"yazılan", std::to_string(scale_lines)},
+                   {"diğer", std::to_string(other_barcodes)}});
+}
+
+std::string FitSections(const std::vector<std::string>& head,
+                        const std::vector<ListedSection>& sections, size_t most,
+                        const std::function<bool(const std::string&)>& fits) {
+  std::string fixed;
+  for (const std::string& paragraph : head) AddParagraph(paragraph, &fixed);
+  for (size_t listed = most;; --listed) {
+    std::string text = fixed;
+    for (const ListedSection& section : sections) {
+      AddParagraph(section(listed), &text);
+    }
+    if (listed == 0 || fits(text)) return text;
+  }
+}
+
+}  // namespace terazi

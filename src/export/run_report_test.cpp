@@ -1,0 +1,160 @@
+#include "export/run_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace terazi {
+namespace {
+
+const char kScale[] = "C:\\aktar\\TERAZI.txt";
+const char kList[] = "C:\\aktar\\PLU LİSTE.txp";
+
+Status SystemFailure(long code, const char* words) {
+  return Status::SystemError("whatever the platform wrote", code, words);
+}
+
+TEST(RunReportTest, ReasonNamesWhatToMendAndTheNumberInTurkish) {
+  const struct {
+    const char* what;
+    Status status;
+    std::string words;
+  } cases[] = {
+      {"read-only",
+       SystemFailure(5, "Erişim engellendi.")
+           .WithCause(Status::Cause::kReadOnly),
+       "dosya salt okunur"},
+      {"folder missing",
+       SystemFailure(3, "Yol bulunamadı.")
+           .WithCause(Status::Cause::kFolderMissing),
+       "klasör yok"},
+      {"system words", SystemFailure(5, "Erişim engellendi."),
+       "Sistem: Erişim engellendi. (hata 5)"},
+      {"no system words", SystemFailure(1234, ""), "Sistem: hata 1234"},
+      {"not the system's", Status::Error("disk dolu"), "disk dolu"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReasonWords(c.status), c.words) << c.what;
+  }
+}
+
+TEST(RunReportTest, WhatBecameOfTheTwoFiles) {
+  const Status folder_missing = SystemFailure(3, "Yol bulunamadı.")
+                                    .WithCause(Status::Cause::kFolderMissing);
+  const Status read_only = SystemFailure(5, "Erişim engellendi.")
+                               .WithCause(Status::Cause::kReadOnly);
+  const Status denied = SystemFailure(5, "Erişim engellendi.");
+  const std::string disagree =
+      "\nTERAZI.txt ile PLU LİSTE.txp artık birbirini tutmuyor: sorunu "
+      "giderip aktarımı yeniden çalıştırın.";
+  const struct {
+    const char* what;
+    Status scale;
+    Status list;
+    std::string report;
+  } cases[] = {
+      {"both written", Status(), Status(), ""},
+      {"folder missing", folder_missing, folder_missing,
+       "C:\\aktar klasörü yok. Terazi dosyaları değiştirilmedi."},
+      {"read-only scale file", read_only, Status(),
+       "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: dosya salt okunur\n"
+       "Terazi dosyası yazıldı: C:\\aktar\\PLU LİSTE.txp" +
+           disagree},
+      {"read-only PLU list", Status(), read_only,
+       "Terazi dosyası yazıldı: C:\\aktar\\TERAZI.txt\n"
+       "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: dosya salt "
+       "okunur" +
+           disagree},
+      {"neither, for other reasons", denied, read_only,
+       "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: Sistem: Erişim "
+       "engellendi. (hata 5)\n"
+       "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: dosya salt "
+       "okunur"},
+      {"folder missing for one only", folder_missing, denied,
+       "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: klasör yok\n"
+       "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: Sistem: "
+       "Erişim engellendi. (hata 5)"},
+  };
+  for (const auto& c : cases) {
+    OutputFolder folder;
+    Output scale(kScale, &folder);
+    Output list(kList, &folder);
+    scale.outcome.status = c.scale;
+    list.outcome.status = c.list;
+    EXPECT_EQ(OutputsReport(scale, list), c.report) << c.what;
+  }
+}
+
+TEST(RunReportTest, CountLine) {
+  const struct {
+    uint64_t scale_lines;
+    uint64_t others;
+    const char* line;
+  } cases[] = {
+      {0, 0, "Terazi dosyasına 0 ürün yazıldı."},
+      {412, 0, "Terazi dosyasına 412 ürün yazıldı."},
+      {3, 2,
+       "Terazi dosyasına 3 ürün yazıldı; barkodu 4 karakter olmayan 2 ürün "
+       "aktarılmadı."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CountLine(c.scale_lines, c.others), c.line)
+        << c.scale_lines << " " << c.others;
+  }
+}
+
+// A list section of `count` items: its heading, up to `listed` items, then
+// how many more.
+ListedSection Items(const std::string& name, size_t count) {
+  return [name, count](size_t listed) -> std::string {
+    if (count == 0) return "";
+    std::string text = name + " " + std::to_string(count) + ":";
+    size_t shown = listed < count ? listed : count;
+    for (size_t i = 0; i < shown; ++i) text += "\n" + name + std::to_string(i);
+    if (count > shown) text += "\nve " + std::to_string(count - shown);
+    return text;
+  };
+}
+
+size_t Lines(const std::string& text) {
+  size_t n = 1;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+TEST(RunReportTest, ListsShareTheRoomLeft) {
+  // A screen of `room` lines: the head stays whole, every list keeps its
+  // heading and its count, and each lists as many items as fit.
+  const struct {
+    size_t room;
+    std::vector<size_t> counts;
+    std::string text;
+  } cases[] = {
+      {100,
+       {2, 0, 12},
+       "baş\n\na 2:\na0\na1\n\nc 12:\nc0\nc1\nc2\nc3\nc4\nc5\nc6"
+       "\nc7\nc8\nc9\nve 2"},
+      {10, {2, 3}, "baş\n\na 2:\na0\na1\n\nb 3:\nb0\nb1\nb2"},
+      {9, {2, 3}, "baş\n\na 2:\na0\nve 1\n\nb 3:\nb0\nve 2"},
+      {8, {2, 3}, "baş\n\na 2:\nve 2\n\nb 3:\nve 3"},
+      {1, {12, 12, 12}, "baş\n\na 12:\nve 12\n\nb 12:\nve 12\n\nc 12:\nve 12"},
+      {1, {}, "baş"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ListedSection> sections;
+    const char* names[] = {"a", "b", "c"};
+    for (size_t i = 0; i < c.counts.size(); ++i) {
+      sections.push_back(Items(names[i], c.counts[i]));
+    }
+    const size_t room = c.room;
+    const std::string text =
+        FitSections({"baş", ""}, sections, 10,
+                    [room](const std::string& t) { return Lines(t) <= room; });
+    EXPECT_EQ(text, c.text)
+        << "room " << c.room << ", " << c.counts.size() << " lists";
+  }
+}
+
+}  // namespace
+}  // namespace terazi
