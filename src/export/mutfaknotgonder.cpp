@@ -37,7 +37,8 @@ int Fail(const char* headline, const std::string& settings_note,
 struct SettingsWords {
   // Why the local database was tried, told when it then fails.
   std::string note;
-  // That the file was there but could not be read, told with the files.
+  // That the file was there but gave no usable connection text, told with
+  // the files.
   std::string warning;
 };
 
@@ -51,8 +52,7 @@ SettingsWords ChooseMode(ConnectionState* state) {
   if (settings.problem == SettingsProblem::kNone) {
     settings.problem = SettingsProblem::kTooShort;
   }
-  return {SettingsProblemMessage(settings),
-          SettingsUnreadableWarning(settings)};
+  return {SettingsProblemMessage(settings), SettingsWarning(settings)};
 }
 
 // The product query's rows, for the walk.
@@ -118,8 +118,8 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
   }
   // What a file that was put in place may lack all the same, or put on a
   // label wrong: the server's data, when the settings file was there but
-  // could not be read; the rows left out; the PLU codes that reach the scale
-  // with more than one price or name.
+  // gave no usable connection text; the rows left out; the PLU codes that reach
+  // the scale with more than one price or name.
   std::string warnings = settings.warning;
   for (const std::string& section :
        {outcome.left_out.Report(), outcome.clashes.Report()}) {

@@ -2,6 +2,7 @@
 
 #include "platform/message_text.h"
 #include "posdb/ascii.h"
+#include "texts/texts.h"
 
 namespace terazi {
 namespace {
@@ -68,9 +69,7 @@ void OdbcStringBuilder::Add(const std::string& key, const std::string& value) {
       }
       Append(key, written + "}");
     } else {
-      status_ = Status::Error("the value of " + key +
-                              " holds '}' and needs braces, which the driver "
-                              "cannot take safely");
+      status_ = Status::Error(FillText(kValueWithBraceRefused, {key}));
     }
     return;
   }

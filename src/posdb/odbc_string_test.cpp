@@ -62,8 +62,8 @@ TEST(OdbcStringBuilderTest, KeepsTheFirstFailure) {
   const Status s = odbc.Finish(&out);
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(s.message(),
-            "the value of PWD holds '}' and needs braces, which the driver "
-            "cannot take safely");
+            "Ayardaki PWD değeri \"}\" içeriyor ve bu ODBC sürücüsü böyle "
+            "bir değeri güvenle alamaz.");
   EXPECT_EQ(odbc.status().message(), s.message());
   EXPECT_TRUE(out.empty());
 }

@@ -47,11 +47,11 @@ inline constexpr char kNewFileLeftMessage[] =
 inline constexpr char kSettingsNote[] =
     "Ayar dosyası {yol}: {durum}. Yerel veritabanı denendi.";
 // After the completion message (warning icon) when the settings file is
-// there but could not be read, so that the files came from the local
-// database.
-inline constexpr char kSettingsUnreadableWarning[] =
+// there but gave no usable connection text, so that the files came from the
+// local database.
+inline constexpr char kSettingsWarning[] =
     "Ayar dosyası {yol}: {durum}. Yerel veritabanı kullanıldı.";
-// {durum} of kSettingsNote and kSettingsUnreadableWarning, followed by
+// {durum} of kSettingsNote and kSettingsWarning, followed by
 // " (detail)" when there is one.
 inline constexpr char kSettingsMissing[] = "yok";
 inline constexpr char kSettingsUnreadable[] = "okunamadı";
@@ -63,6 +63,12 @@ inline constexpr char kSettingsFolder[] = "bir klasör";
 inline constexpr char kSettingsNotRegular[] = "düz bir dosya değil";
 inline constexpr char kSettingsTooLarge[] = "{boyut} MB'tan büyük";
 inline constexpr char kSettingsNoDeclaration[] = "XML bildirimi yok";
+
+// A value of the settings (a password) holds '}' and needs braces, which the
+// ODBC driver in use cannot read safely; {anahtar} is the ODBC key ("PWD").
+inline constexpr char kValueWithBraceRefused[] =
+    "Ayardaki {anahtar} değeri \"}\" içeriyor ve bu ODBC sürücüsü böyle bir "
+    "değeri güvenle alamaz.";
 
 // The SQLite database named by the settings is not there.
 inline constexpr char kDatabaseFileMissing[] = "Veritabanı dosyası yok: {yol}";
