@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/desktop/profile.h"
 
 namespace {
 

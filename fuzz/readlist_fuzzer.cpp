@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/listbox.h"
+#include "platform/desktop/listbox.h"
 #include "platform/unicode.h"
 #include "util/ayarmodul.h"
 

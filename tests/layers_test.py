@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the layers of src/ (ARCHITECTURE.md): each source file includes
-only headers of its own layer and of the layers below it, and only the
-platform layer tests which system it is built for.
+only headers of its own layer and of the layers below it, only the
+platform layer tests which system it is built for, and only the tests
+(foo_test.cpp and the helpers in src/testing/) include a test helper.
 
 Usage: layers_test.py [SRC_DIR]   (default: the src/ beside tests/)
 Prints every include that goes the wrong way and exits 1 when there is one.
@@ -19,7 +20,13 @@ ALLOWED = {
     "util": {"platform", "util"},
     "export": {"texts", "platform", "posdb", "export"},
     "app": {"texts", "platform", "posdb", "util", "export", "app"},
+    # Helpers for the tests alone: they may use every layer, and no layer
+    # but the tests may use them.
+    "testing": {"texts", "platform", "posdb", "util", "export", "app",
+                "testing"},
 }
+# The folder of the test helpers, which the product never includes.
+TESTING = "testing"
 # Headers included by plain name: the platform layer's per-system headers
 # (src/platform/posix/, src/platform/win32/) and vendored pugixml.
 PLAIN_OK = {"pugixml.hpp"}
@@ -35,6 +42,11 @@ def platform_headers(src):
         if os.path.isdir(folder):
             names.update(os.listdir(folder))
     return names
+
+
+def is_test(layer, name):
+    """Whether a source file belongs to the tests rather than the product."""
+    return layer == TESTING or name.endswith(("_test.cpp", "_test.h"))
 
 
 def check(src):
@@ -69,7 +81,11 @@ def check(src):
                                               "platform or vendored header")
                             continue
                         target = header.split("/", 1)[0]
-                        if target not in ALLOWED[layer]:
+                        if target == TESTING and not is_test(layer, name):
+                            faults.append(f"{where}: product code includes "
+                                          f"the test helper \"{header}\"")
+                        elif target not in ALLOWED[layer] and not (
+                                target == TESTING and is_test(layer, name)):
                             faults.append(f"{where}: {layer}/ includes "
                                           f"\"{header}\"")
     return faults

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/unicode.h"
-#include "posdb/test_rows.h"
+#include "testing/test_rows.h"
 
 namespace terazi {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "export/output_files.h"
-#include "import_patch.h"
 #include "platform/win32_error.h"
+#include "testing/import_patch.h"
 #include "wide_text.h"
 
 namespace terazi {

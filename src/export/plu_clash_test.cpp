@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export/records.h"
-#include "posdb/test_rows.h"
+#include "testing/test_rows.h"
 
 namespace terazi {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
-#include "posdb/test_rows.h"
+#include "testing/test_rows.h"
 
 namespace terazi {
 namespace {

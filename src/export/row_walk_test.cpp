@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "export/records.h"
-#include "platform/test_files.h"
-#include "posdb/test_rows.h"
+#include "testing/test_files.h"
+#include "testing/test_rows.h"
 
 namespace terazi {
 namespace {

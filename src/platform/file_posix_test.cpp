@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/test_files.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/folder_lock.h"
-#include "platform/test_files.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "import_patch.h"
 #include "platform/folder_lock.h"
-#include "platform/test_files.h"
+#include "testing/import_patch.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {

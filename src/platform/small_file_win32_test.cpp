@@ -9,9 +9,9 @@
 #include <chrono>
 #include <string>
 
-#include "import_patch.h"
 #include "platform/small_file.h"
-#include "platform/test_files.h"
+#include "testing/import_patch.h"
+#include "testing/test_files.h"
 #include "wide_text.h"
 
 namespace terazi {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/desktop/profile.h"
 #include "platform/file.h"
-#include "platform/profile.h"
 #include "platform/ui.h"
 #include "platform/unicode.h"
 

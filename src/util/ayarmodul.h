@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "platform/listbox.h"
-#include "platform/window.h"
+#include "platform/desktop/listbox.h"
+#include "platform/desktop/window.h"
 
 namespace terazi {
 

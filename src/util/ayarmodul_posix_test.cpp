@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/test_files.h"
+#include "testing/test_files.h"
 #include "util/ayarmodul.h"
 
 namespace terazi {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_files.h"
 #include "platform/unicode.h"
 #include "platform/win32_error.h"
+#include "testing/test_files.h"
 #include "util/ayarmodul.h"
 
 namespace terazi {

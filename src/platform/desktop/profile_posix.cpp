@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/desktop/profile.h"
 #include "platform/file.h"
-#include "platform/profile.h"
 #include "platform/unicode.h"
 
 namespace terazi {

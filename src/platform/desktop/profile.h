@@ -16,8 +16,8 @@
 //  - A file whose path has no folder is taken relative to the current
 //    folder (Windows takes the Windows folder). Drive paths such as
 //    "C:\x.ini" are mapped as NativePath (file.h) maps them.
-#ifndef TERAZI_PLATFORM_PROFILE_H_
-#define TERAZI_PLATFORM_PROFILE_H_
+#ifndef TERAZI_PLATFORM_DESKTOP_PROFILE_H_
+#define TERAZI_PLATFORM_DESKTOP_PROFILE_H_
 
 namespace terazi {
 
@@ -45,4 +45,4 @@ bool ProfileWriteString(const char* section, const char* key, const char* value,
 
 }  // namespace terazi
 
-#endif  // TERAZI_PLATFORM_PROFILE_H_
+#endif  // TERAZI_PLATFORM_DESKTOP_PROFILE_H_

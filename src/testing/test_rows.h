@@ -1,6 +1,6 @@
 // Product rows for tests, made from UTF-8 texts.
-#ifndef TERAZI_POSDB_TEST_ROWS_H_
-#define TERAZI_POSDB_TEST_ROWS_H_
+#ifndef TERAZI_TESTING_TEST_ROWS_H_
+#define TERAZI_TESTING_TEST_ROWS_H_
 
 #include "platform/unicode.h"
 #include "posdb/product_row.h"
@@ -23,4 +23,4 @@ inline ProductRow ProductRowOf(const char* barcode, const char* name,
 
 }  // namespace terazi
 
-#endif  // TERAZI_POSDB_TEST_ROWS_H_
+#endif  // TERAZI_TESTING_TEST_ROWS_H_

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/profile.h"
+#include "platform/desktop/profile.h"
 
 namespace terazi {
 

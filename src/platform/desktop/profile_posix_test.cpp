@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/desktop/profile.h"
 #include "platform/file.h"
-#include "platform/profile.h"
-#include "platform/test_files.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/listbox.h"
+#include "platform/desktop/listbox.h"
 #include "platform/unicode.h"
 
 namespace terazi {

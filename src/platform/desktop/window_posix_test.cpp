@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/window.h"
+#include "platform/desktop/window.h"
 
 namespace terazi {
 namespace {

@@ -4,8 +4,8 @@
 // of that table at a stand-in, so that every call of the library and of the
 // test reaches the stand-in, and the code under test is the code that ships,
 // unchanged. Calls made inside the system DLLs are not affected.
-#ifndef TERAZI_PLATFORM_WIN32_IMPORT_PATCH_H_
-#define TERAZI_PLATFORM_WIN32_IMPORT_PATCH_H_
+#ifndef TERAZI_TESTING_IMPORT_PATCH_H_
+#define TERAZI_TESTING_IMPORT_PATCH_H_
 
 #include <windows.h>
 
@@ -80,4 +80,4 @@ class ImportPatch {
 
 }  // namespace terazi
 
-#endif  // TERAZI_PLATFORM_WIN32_IMPORT_PATCH_H_
+#endif  // TERAZI_TESTING_IMPORT_PATCH_H_

@@ -1,8 +1,8 @@
 // A list box control holding text items. On Windows a real LISTBOX control
 // worked through its messages (LB_GETCOUNT, LB_GETTEXT, LB_ADDSTRING);
 // elsewhere a model with the same rules.
-#ifndef TERAZI_PLATFORM_LISTBOX_H_
-#define TERAZI_PLATFORM_LISTBOX_H_
+#ifndef TERAZI_PLATFORM_DESKTOP_LISTBOX_H_
+#define TERAZI_PLATFORM_DESKTOP_LISTBOX_H_
 
 #include <memory>
 #include <string>
@@ -40,4 +40,4 @@ class ListBox {
 
 }  // namespace terazi
 
-#endif  // TERAZI_PLATFORM_LISTBOX_H_
+#endif  // TERAZI_PLATFORM_DESKTOP_LISTBOX_H_

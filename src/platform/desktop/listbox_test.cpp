@@ -1,4 +1,4 @@
-#include "platform/listbox.h"
+#include "platform/desktop/listbox.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/window.h"
 #include "platform/unicode.h"
 #include "platform/win32_error.h"
-#include "platform/window.h"
 
 namespace terazi {
 

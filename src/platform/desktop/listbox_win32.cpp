@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/listbox.h"
+#include "platform/desktop/listbox.h"
 #include "platform/unicode.h"
 #include "platform/win32_error.h"
 

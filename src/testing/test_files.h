@@ -1,7 +1,7 @@
 // Scratch files for tests on either platform: a fresh folder per fixture,
 // removed with it. Paths are UTF-8, as the program's routines take them.
-#ifndef TERAZI_PLATFORM_TEST_FILES_H_
-#define TERAZI_PLATFORM_TEST_FILES_H_
+#ifndef TERAZI_TESTING_TEST_FILES_H_
+#define TERAZI_TESTING_TEST_FILES_H_
 
 #include <gtest/gtest.h>
 
@@ -74,4 +74,4 @@ class ScratchDir {
 
 }  // namespace terazi
 
-#endif  // TERAZI_PLATFORM_TEST_FILES_H_
+#endif  // TERAZI_TESTING_TEST_FILES_H_

@@ -5,8 +5,8 @@
 // windows (CreateWindowExW) and the real SetWindowPos; elsewhere the desktop
 // is a model kept by this process, with the same rules for the calls the
 // program makes.
-#ifndef TERAZI_PLATFORM_WINDOW_H_
-#define TERAZI_PLATFORM_WINDOW_H_
+#ifndef TERAZI_PLATFORM_DESKTOP_WINDOW_H_
+#define TERAZI_PLATFORM_DESKTOP_WINDOW_H_
 
 #include <cstdint>
 #include <memory>
@@ -84,4 +84,4 @@ class Window {
 
 }  // namespace terazi
 
-#endif  // TERAZI_PLATFORM_WINDOW_H_
+#endif  // TERAZI_PLATFORM_DESKTOP_WINDOW_H_

@@ -1,12 +1,12 @@
 // Profile routine behaviour that Windows and Wine share; what only Windows
 // does (and this program's own routines copy) is in profile_posix_test.cpp.
-#include "platform/profile.h"
+#include "platform/desktop/profile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/test_files.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {
