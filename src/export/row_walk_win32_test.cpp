@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "export/row_walk.h"
-#include "import_patch.h"
 #include "odbc_api.h"
-#include "platform/test_files.h"
 #include "platform/unicode.h"
 #include "posdb/odbc.h"
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
+#include "testing/import_patch.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/test_files.h"
 #include "platform/unicode.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {
