@@ -99,9 +99,9 @@ WalkOutcome WriteFiles(const OdbcConnection& connection) {
   }
   query.Close();
   if (outcome.query.ok() && !outcome.busy) {
-    outcome.errors = FinishOutputs(files.outputs);
-    outcome.one_written =
-        files.scale_file().status.ok() || files.plu_list().status.ok();
+    outcome.errors = FinishOutputs(&files);
+    outcome.one_written = files.scale_file().outcome.status.ok() ||
+                          files.plu_list().outcome.status.ok();
   }
   return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/file.h"
 #include "texts/texts.h"
 
 namespace terazi {
@@ -11,36 +12,44 @@ const char kLineEnd[] = "\r\n";
 
 }  // namespace
 
-std::string FinishOutputs(Output (&outputs)[2]) {
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.Append(kLineEnd);
-    if (output.status.ok()) output.status = output.file.Prepare();
+Output::Output(const char* path, OutputFolder* folder)
+    : windows_path(path),
+      file(&folder->Add(NativePath(path))),
+      outcome{file->path(), FileState::kNotOpen, file->status()} {}
+
+ExportFiles::ExportFiles(const char* scale_file_path, const char* plu_list_path)
+    : scale_file_(scale_file_path, &folder_),
+      plu_list_(plu_list_path, &folder_) {}
+
+bool OpenExportFiles(ExportFiles* files) {
+  return files->folder().Open().busy();
+}
+
+std::string FinishOutputs(ExportFiles* files) {
+  Output* outputs[] = {&files->scale_file(), &files->plu_list()};
+  for (Output* output : outputs) {
+    if (output->file->writing()) (void)output->file->Append(kLineEnd);
   }
-  for (Output& output : outputs) {
-    if (output.status.ok()) output.status = output.file.Move();
+  const std::vector<FileOutcome> outcomes = files->folder().Commit();
+  for (Output* output : outputs) {
+    output->outcome = *OutcomeOf(outcomes, output->file->path());
   }
-  for (Output& output : outputs) {
-    if (!output.status.ok()) continue;
-    // The sync of the folder both were moved into serves both.
-    if (&output == &outputs[1] && outputs[0].status.ok() &&
-        output.file.SameFolder(outputs[0].file)) {
-      continue;
-    }
-    output.status = output.file.SyncFolder();
+  if (outputs[0]->outcome.status.ok() && outputs[1]->outcome.status.ok()) {
+    return std::string();
   }
-  if (outputs[0].status.ok() && outputs[1].status.ok()) return std::string();
   std::string errors;
-  for (const Output& output : outputs) {
+  for (const Output* output : outputs) {
     if (!errors.empty()) errors += "\n";
-    if (output.status.ok()) {
-      errors += FillText(kWrittenMessage, {output.windows_path});
-    } else if (output.file.new_file_left()) {
+    const FileOutcome& outcome = output->outcome;
+    if (outcome.status.ok()) {
+      errors += FillText(kWrittenMessage, {output->windows_path});
+    } else if (outcome.state == FileState::kNewFileLeft) {
       errors += FillText(kNewFileLeftMessage,
-                         {output.windows_path, output.status.message(),
-                          TemporaryPathFor(output.windows_path)});
+                         {output->windows_path, outcome.status.message(),
+                          TemporaryPathFor(output->windows_path)});
     } else {
       errors += FillText(kWriteFailedMessage,
-                         {output.windows_path, output.status.message()});
+                         {output->windows_path, outcome.status.message()});
     }
   }
   return errors;

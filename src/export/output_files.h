@@ -5,31 +5,56 @@
 
 #include <string>
 
-#include "platform/file.h"
+#include "platform/output_folder.h"
 #include "platform/status.h"
 
 namespace terazi {
 
-// One output file: the replacement that receives its bytes as the rows are
-// walked, and the first failure of its writing. The two outputs stand for
-// txtMain and txtMain2: their lines go straight to the new files, one ANSI
-// byte per character, so that memory does not grow with the rows.
+// One output file: the path the user knows, the writer that receives its
+// bytes as the rows are walked (one ANSI byte per character, straight to the
+// new file, so that memory does not grow with the rows), and, once the files
+// were put in place, what became of it.
 struct Output {
-  explicit Output(const char* path) : windows_path(path) {}
+  Output(const char* path, OutputFolder* folder);
 
   const char* windows_path;  // as the user knows it, "C:\aktar\TERAZI.txt"
-  FileReplacement file;
-  Status status;
+  FileWriter* file;          // owned by the folder
+  FileOutcome outcome;       // set by FinishOutputs
 };
 
+// The export's two files by name, and the folder that replaces them. Made,
+// opened, finished and destroyed on the thread that runs the export, which
+// holds the folder's lock meanwhile; the row walk's writing thread only
+// appends to the files.
+class ExportFiles {
+ public:
+  ExportFiles(const char* scale_file_path, const char* plu_list_path);
+
+  OutputFolder& folder() { return folder_; }
+  Output& scale_file() { return scale_file_; }
+  Output& plu_list() { return plu_list_; }
+  const Output& scale_file() const { return scale_file_; }
+  const Output& plu_list() const { return plu_list_; }
+
+ private:
+  OutputFolder folder_;  // before the outputs, whose writers it hands out
+  Output scale_file_;
+  Output plu_list_;
+};
+
+// Opens both files' new files. A file that cannot be opened keeps its error
+// for the report after the walk, and the other file is still written.
+// Returns true when another run is replacing files in their folder: then
+// nothing is to be written.
+bool OpenExportFiles(ExportFiles* files);
+
 // Ends every file still being written with one more line end and puts the
-// files in place together: both are written and on the disk before either
-// is moved, and the moves follow each other directly, so that an
-// interruption leaves the old pair or the new one. Then returns what went
-// wrong, one line per file: each file not written with its reason (and,
-// when the system left the target's name empty, where the new file stands)
-// and, when one was, the other one as written; empty when both were.
-std::string FinishOutputs(Output (&outputs)[2]);
+// files in place together (OutputFolder::Commit), so that an interruption
+// leaves the old pair or the new one. Then returns what went wrong, one line
+// per file: each file not written with its reason (and, when the system left
+// the target's name empty, where the new file stands) and, when one was, the
+// other one as written; empty when both were.
+std::string FinishOutputs(ExportFiles* files);
 
 }  // namespace terazi
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/output_files.h"
+#include "platform/file.h"
 #include "platform/win32_error.h"
 #include "testing/import_patch.h"
 #include "wide_text.h"
@@ -178,18 +179,16 @@ class OutputFilesWin32Test : public ::testing::Test {
     g_move_file = reinterpret_cast<MoveFileExWFn>(move.original());
     g_get_proc_address = reinterpret_cast<GetProcAddressFn>(proc.original());
 
-    Output outputs[2] = {Output(scale_.c_str()), Output(plu_.c_str())};
-    const char* bytes[2] = {kNewScale, kNewPlu};
-    for (int i = 0; i < 2; ++i) {
-      Output& output = outputs[i];
-      output.status = output.file.Open(output.windows_path);
-      EXPECT_TRUE(output.status.ok()) << output.status.message();
+    ExportFiles files(scale_.c_str(), plu_.c_str());
+    EXPECT_FALSE(OpenExportFiles(&files));
+    for (Output* output : {&files.scale_file(), &files.plu_list()}) {
+      EXPECT_TRUE(output->file->writing()) << output->file->status().message();
       // FinishOutputs adds the last line end.
-      std::string text = bytes[i];
+      std::string text = output == &files.scale_file() ? kNewScale : kNewPlu;
       text.resize(text.size() - 2);
-      if (output.status.ok()) output.status = output.file.Append(text);
+      EXPECT_TRUE(output->file->Append(text).ok());
     }
-    return FinishOutputs(outputs);
+    return FinishOutputs(&files);
   }
 
   std::wstring dir_;

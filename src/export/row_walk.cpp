@@ -42,9 +42,10 @@ Status FillBatch(RowSource* source, RowBatch* batch, bool* last) {
 
 // Ends `line` and appends it to `file` unless its writing already failed.
 void AppendLine(std::string* line, Output* file) {
-  if (!file->status.ok()) return;
+  if (!file->file->writing()) return;
   *line += kLineEnd;
-  file->status = file->file.Append(*line);
+  // A failure is kept by the writer, which takes no more bytes.
+  (void)file->file->Append(*line);
 }
 
 // The scratch space of the line building, kept between rows.
@@ -81,15 +82,6 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
 }
 
 }  // namespace
-
-bool OpenExportFiles(ExportFiles* files) {
-  bool busy = false;
-  for (Output& file : files->outputs) {
-    file.status = file.file.Open(NativePath(file.windows_path));
-    busy = busy || file.status.busy();
-  }
-  return busy;
-}
 
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
                 PluClashes* clashes) {

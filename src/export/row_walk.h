@@ -11,18 +11,6 @@
 
 namespace terazi {
 
-// The export's two files by name. FinishOutputs (output_files.h) takes them
-// together, in this order.
-struct ExportFiles {
-  ExportFiles(const char* scale_file_path, const char* plu_list_path)
-      : outputs{Output(scale_file_path), Output(plu_list_path)} {}
-
-  Output& scale_file() { return outputs[0]; }
-  Output& plu_list() { return outputs[1]; }
-
-  Output outputs[2];
-};
-
 // Where the walk's rows come from: the product query in a run.
 class RowSource {
  public:
@@ -32,12 +20,6 @@ class RowSource {
   virtual Status Next(ProductRow* row, bool* has_row) = 0;
 };
 
-// Opens both files' new files. A file that cannot be opened keeps its error
-// for the report after the walk, and the other file is still written.
-// Returns true when another run is replacing files in their folder: then
-// nothing is to be written.
-bool OpenExportFiles(ExportFiles* files);
-
 // Walks the rows and appends the lines of each row whose barcode is exactly
 // 4 characters long to each file still being written; other rows have no
 // lines. A line that cannot be built leaves an empty line in its place, and
@@ -45,8 +27,8 @@ bool OpenExportFiles(ExportFiles* files);
 // `clashes`. The rows are read on this thread (the
 // connection's), the lines built and written on a second one, so that the
 // two overlap; a failed read ends both and is returned. A file's failure is
-// kept in its `status` and ends only that file's writing. FinishOutputs then
-// puts the files in place.
+// kept by its writer and ends only that file's writing. FinishOutputs
+// (output_files.h) then puts the files in place.
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
                 PluClashes* clashes);
 

@@ -89,11 +89,11 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   LeftOutRows left_out;
   PluClashes clashes;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
-  FinishOutputs(files.outputs);
-  EXPECT_TRUE(files.scale_file().status.ok())
-      << files.scale_file().status.message();
-  EXPECT_TRUE(files.plu_list().status.ok())
-      << files.plu_list().status.message();
+  (void)FinishOutputs(&files);
+  EXPECT_TRUE(files.scale_file().outcome.status.ok())
+      << files.scale_file().outcome.status.message();
+  EXPECT_TRUE(files.plu_list().outcome.status.ok())
+      << files.plu_list().outcome.status.message();
 
   const Expected expected = ExpectedFiles(rows);
   EXPECT_EQ(dir_.Read("TERAZI.txt"), expected.scale_file);
@@ -117,7 +117,7 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   LeftOutRows left_out;
   PluClashes clashes;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
-  FinishOutputs(files.outputs);
+  (void)FinishOutputs(&files);
 
   const Expected expected = ExpectedFiles(rows);
   EXPECT_EQ(dir_.Read("TERAZI.txt"), expected.scale_file);
@@ -153,15 +153,15 @@ TEST_F(RowWalkTest, OneFileFailingLeavesTheOtherWritten) {
   const std::vector<ProductRow> rows = {ProductRowOf("0001", "Çay", "12.50")};
   ExportFiles files(scale_path_.c_str(), missing_folder_list.c_str());
   ASSERT_FALSE(OpenExportFiles(&files));
-  EXPECT_FALSE(files.plu_list().status.ok());
+  EXPECT_FALSE(files.plu_list().file->status().ok());
   ListedRows source(rows);
   LeftOutRows left_out;
   PluClashes clashes;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes).ok());
-  FinishOutputs(files.outputs);
-  EXPECT_TRUE(files.scale_file().status.ok())
-      << files.scale_file().status.message();
-  EXPECT_FALSE(files.plu_list().status.ok());
+  (void)FinishOutputs(&files);
+  EXPECT_TRUE(files.scale_file().outcome.status.ok())
+      << files.scale_file().outcome.status.message();
+  EXPECT_FALSE(files.plu_list().outcome.status.ok());
   EXPECT_EQ(dir_.Read("TERAZI.txt"), ExpectedFiles(rows).scale_file);
   EXPECT_EQ(dir_.EntryCount(), 1);
 }

@@ -166,7 +166,7 @@ class NoTotalTest : public ::testing::Test {
     PluClashes clashes;
     out.status = WalkRows(&rows, &files, &left_out, &clashes);
     query.Close();
-    EXPECT_EQ(FinishOutputs(files.outputs), "");
+    EXPECT_EQ(FinishOutputs(&files), "");
     out.scale_file = ReadWhole(scale);
     out.plu_list = ReadWhole(list);
     out.left_out = left_out.Report();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/output_folder.h"
 #include "wide_text.h"
 
 namespace terazi {

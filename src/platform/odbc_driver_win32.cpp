@@ -9,14 +9,32 @@
 namespace terazi {
 namespace {
 
+// Owns the environment handle of the driver listing and frees it. (The
+// connection's handles are posdb's OdbcHandle, a layer above this one.)
+class OdbcEnvironment {
+ public:
+  explicit OdbcEnvironment(SQLHENV env) : env_(env) {}
+  ~OdbcEnvironment() { SQLFreeHandle(SQL_HANDLE_ENV, env_); }
+  OdbcEnvironment(const OdbcEnvironment&) = delete;
+  OdbcEnvironment& operator=(const OdbcEnvironment&) = delete;
+
+  SQLHENV get() const { return env_; }
+
+ private:
+  SQLHENV env_;
+};
+
 // The descriptions of the installed ODBC drivers, as the ODBC Data Source
 // Administrator lists them; empty when the driver manager cannot tell.
 std::vector<std::string> InstalledOdbcDrivers() {
   std::vector<std::string> names;
-  SQLHENV env = SQL_NULL_HENV;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+  SQLHENV handle = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(
+          SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle))) {
     return names;
   }
+  const OdbcEnvironment owner(handle);
+  const SQLHENV env = owner.get();
   if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
                                   reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
                                   0))) {
@@ -39,7 +57,6 @@ std::vector<std::string> InstalledOdbcDrivers() {
       direction = SQL_FETCH_NEXT;
     }
   }
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
   return names;
 }
 

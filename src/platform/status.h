@@ -1,9 +1,13 @@
 // The program's one way to report an error: a Status is either ok or carries
 // a message meant for the user. Errors from the operating system and from
 // ODBC are turned into a Status by one helper each (ErrnoStatus here,
-// Win32Status in win32_error.h, OdbcStatus in posdb/odbc.h); no exception
-// crosses a layer. A Status that is returned must be looked at: dropping one
-// unseen is a compiler warning (an error with warnings as errors).
+// Win32Status in win32_error.h, OdbcStatus in posdb/odbc.h). No function
+// reports a failure by throwing; an exception is only what the language
+// throws (out of memory, a thread that cannot start), and it goes up to the
+// program's one catch (app/program.cpp), the row walk carrying one from its
+// second thread to the caller's (export/pipeline.h). A Status that is returned
+// must be looked at: dropping one unseen is a compiler warning (an error with
+// warnings as errors).
 #ifndef TERAZI_PLATFORM_STATUS_H_
 #define TERAZI_PLATFORM_STATUS_H_
 

@@ -18,14 +18,16 @@ extern const char kLocalConnectionString[];
 // Server mode: this prefix followed directly by serverConnectionString.
 extern const char kServerPrefix[];  // "Provider=SQLOLEDB.1; "
 
-// Where the connection goes. The values are the module's own 0 and 1.
+// Where the connection goes: 0 and 1, as the POS suite's baglanmodul
+// numbers the two modes.
 enum ConnectionMode : int {
   kLocalMode = 0,   // the SQL Server of this machine, the POS file attached
   kServerMode = 1,  // the POS server named in the settings file
 };
 
 // The connection state of one run, created unset and living as long as the
-// run. The member names are the module's own.
+// run (the export run makes it; nothing keeps it between runs). Its members
+// carry the names the POS suite's baglanmodul gives its module variables.
 struct ConnectionState {
   // The one connection to the POS database; closed until OpenConnection.
   OdbcConnection dbConnection;

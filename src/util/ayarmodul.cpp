@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/desktop/profile.h"
 #include "platform/file.h"
+#include "platform/output_folder.h"
 #include "platform/ui.h"
 #include "platform/unicode.h"
 

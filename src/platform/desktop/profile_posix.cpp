@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/desktop/profile.h"
 #include "platform/file.h"
+#include "platform/output_folder.h"
 #include "platform/unicode.h"
 
 namespace terazi {

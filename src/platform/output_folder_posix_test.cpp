@@ -1,21 +1,25 @@
 // What the POSIX replacement keeps and refuses: a write failing midway, as
 // on a full disk (a file size limit makes the system refuse the bytes past
 // it, EFBIG); things planted at the new file's name; the permissions, links
-// and read-only mode the user set on a target; another process's lock.
+// and read-only mode the user set on a target; another process's lock, and
+// the lock held by the exporting thread while another one writes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/output_folder.h"
 #include "testing/test_files.h"
 
 namespace terazi {
@@ -44,11 +48,12 @@ class FileSizeLimit {
   void (*old_handler_)(int) = SIG_DFL;
 };
 
-TEST(FileReplacementPosixTest, WriteFailingMidwayKeepsTheOldFileWhole) {
+TEST(OutputFolderPosixTest, WriteFailingMidwayKeepsTheOldFileWhole) {
   ScratchDir dir;
   dir.Write("TERAZI.txt", "old\r\n");
-  FileReplacement file;
-  ASSERT_TRUE(file.Open(dir.Path("TERAZI.txt")).ok());
+  OutputFolder folder;
+  FileWriter& file = folder.Add(dir.Path("TERAZI.txt"));
+  ASSERT_TRUE(folder.Open().ok());
   Status s;
   {
     FileSizeLimit limit(1024 * 1024);
@@ -57,9 +62,22 @@ TEST(FileReplacementPosixTest, WriteFailingMidwayKeepsTheOldFileWhole) {
   }
   ASSERT_FALSE(s.ok()) << "5.6 MB went past a 1 MiB limit";
   EXPECT_EQ(s.code(), EFBIG) << s.message();
-  EXPECT_EQ(file.Commit().message(), s.message());
+  EXPECT_EQ(dir.EntryCount(), 1) << "the new file went at once";
+  const FileOutcome outcome = folder.Commit()[0];
+  EXPECT_EQ(outcome.state, FileState::kFailed);
+  EXPECT_EQ(outcome.status.message(), s.message());
   EXPECT_EQ(dir.Read("TERAZI.txt"), "old\r\n");
   EXPECT_EQ(dir.EntryCount(), 1) << "no temporary file";
+}
+
+// Whether another process could take the folder's lock now: a lock on a
+// descriptor of its own meets this process's lock as another process's would.
+bool OthersCanLock(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  EXPECT_GE(fd, 0);
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return locked;
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -68,7 +86,7 @@ mode_t ModeOf(const std::string& path) {
   return st.st_mode;
 }
 
-TEST(FileReplacementPosixTest, NothingPlantedAtTheNewFilesNameIsFollowed) {
+TEST(OutputFolderPosixTest, NothingPlantedAtTheNewFilesNameIsFollowed) {
   // Whoever can write in the folder may put a link or a FIFO at the name
   // the next run will use; the file it leads to is never written, and the
   // run neither blocks nor fails.
@@ -112,7 +130,7 @@ TEST(FileReplacementPosixTest, NothingPlantedAtTheNewFilesNameIsFollowed) {
   }
 }
 
-TEST(FileReplacementPosixTest, AFolderAtTheNewFilesNameFailsClearly) {
+TEST(OutputFolderPosixTest, AFolderAtTheNewFilesNameFailsClearly) {
   ScratchDir dir;
   dir.Write("TERAZI.txt", "old\r\n");
   ASSERT_TRUE(std::filesystem::create_directory(
@@ -123,7 +141,7 @@ TEST(FileReplacementPosixTest, AFolderAtTheNewFilesNameFailsClearly) {
   EXPECT_EQ(dir.Read("TERAZI.txt"), "old\r\n");
 }
 
-TEST(FileReplacementPosixTest, PermissionsOfTheOldFileAreKept) {
+TEST(OutputFolderPosixTest, PermissionsOfTheOldFileAreKept) {
   for (const mode_t mode : {0600, 0640, 0604, 0666, 0755, 0200}) {
     SCOPED_TRACE(std::to_string(mode));
     ScratchDir dir;
@@ -137,7 +155,7 @@ TEST(FileReplacementPosixTest, PermissionsOfTheOldFileAreKept) {
   }
 }
 
-TEST(FileReplacementPosixTest, OwnerAndGroupAreKeptWhereTheProcessMay) {
+TEST(OutputFolderPosixTest, OwnerAndGroupAreKeptWhereTheProcessMay) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "only root may give a file to another user";
   }
@@ -154,7 +172,7 @@ TEST(FileReplacementPosixTest, OwnerAndGroupAreKeptWhereTheProcessMay) {
   EXPECT_EQ(dir.Read("TERAZI.txt"), "new\r\n");
 }
 
-TEST(FileReplacementPosixTest, ReadOnlyFileIsRefusedEvenToRoot) {
+TEST(OutputFolderPosixTest, ReadOnlyFileIsRefusedEvenToRoot) {
   // Windows refuses a read-only file to administrators too.
   for (const mode_t mode : {0444, 0400, 0000}) {
     SCOPED_TRACE(std::to_string(mode));
@@ -171,7 +189,7 @@ TEST(FileReplacementPosixTest, ReadOnlyFileIsRefusedEvenToRoot) {
   }
 }
 
-TEST(FileReplacementPosixTest, SymlinkedTargetKeepsItsLink) {
+TEST(OutputFolderPosixTest, SymlinkedTargetKeepsItsLink) {
   // The link stays; the file it names gets the new bytes, its new file made
   // beside it: relative and absolute links, a chain, one into another
   // folder, and one naming a file that is not there yet.
@@ -201,14 +219,15 @@ TEST(FileReplacementPosixTest, SymlinkedTargetKeepsItsLink) {
     const std::string named = c.named.empty() ? "real.txt" : c.named;
     if (c.link_text != "@/new.txt") holder.Write(named, "old\r\n");
     ASSERT_EQ(::symlink(link_text.c_str(), dir.Path("TERAZI.txt").c_str()), 0);
-    // The file named by the link is moved into its own folder, whose sync
-    // a file beside the link does not serve.
+    // The file named by the link is replaced in its own folder, whose lock
+    // the folder takes as well.
     {
-      FileReplacement linked;
-      FileReplacement beside;
-      ASSERT_TRUE(linked.Open(dir.Path("TERAZI.txt")).ok());
-      ASSERT_TRUE(beside.Open(dir.Path("PLU.txp")).ok());
-      EXPECT_EQ(linked.SameFolder(beside), c.named.empty());
+      OutputFolder folder;
+      folder.Add(dir.Path("TERAZI.txt"));
+      folder.Add(dir.Path("PLU.txp"));
+      ASSERT_TRUE(folder.Open().ok());
+      EXPECT_FALSE(OthersCanLock(dir.path()));
+      EXPECT_EQ(OthersCanLock(other.path()), c.named.empty());
     }
     const Status s = ReplaceFileContents(dir.Path("TERAZI.txt"), "new\r\n");
     ASSERT_TRUE(s.ok()) << s.message();
@@ -220,7 +239,7 @@ TEST(FileReplacementPosixTest, SymlinkedTargetKeepsItsLink) {
   }
 }
 
-TEST(FileReplacementPosixTest, LoopOfLinksFailsAndStays) {
+TEST(OutputFolderPosixTest, LoopOfLinksFailsAndStays) {
   ScratchDir dir;
   ASSERT_EQ(::symlink("b", dir.Path("TERAZI.txt").c_str()), 0);
   ASSERT_EQ(::symlink("TERAZI.txt", dir.Path("b").c_str()), 0);
@@ -232,7 +251,7 @@ TEST(FileReplacementPosixTest, LoopOfLinksFailsAndStays) {
   EXPECT_EQ(dir.EntryCount(), 2);
 }
 
-TEST(FileReplacementPosixTest, AnotherProcesssReplacementIsLeftAlone) {
+TEST(OutputFolderPosixTest, AnotherProcesssReplacementIsLeftAlone) {
   // Another process holds the folder (its lock, its new file being written):
   // Open fails at once and touches neither file.
   ScratchDir dir;
@@ -241,26 +260,98 @@ TEST(FileReplacementPosixTest, AnotherProcesssReplacementIsLeftAlone) {
   const int other = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-  FileReplacement file;
-  const Status s = file.Open(dir.Path("TERAZI.txt"));
-  EXPECT_FALSE(s.ok());
-  EXPECT_TRUE(s.busy()) << s.message();
+  {
+    OutputFolder folder;
+    FileWriter& file = folder.Add(dir.Path("TERAZI.txt"));
+    const Status s = folder.Open();
+    EXPECT_FALSE(s.ok());
+    EXPECT_TRUE(s.busy()) << s.message();
+    EXPECT_EQ(file.state(), FileState::kNotOpen);
+    EXPECT_FALSE(file.Append("x").ok());
+  }
   EXPECT_EQ(dir.Read("TERAZI.txt.terazi-aktar.tmp"), "being written");
   EXPECT_EQ(dir.Read("TERAZI.txt"), "old\r\n");
   ::close(other);
 
-  // Once it is gone, its new file is a leftover, and the lock is held only
-  // while a replacement is under way.
-  ASSERT_TRUE(file.Open(dir.Path("TERAZI.txt")).ok());
-  const int probe = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(probe, 0);
-  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "held while open";
-  ASSERT_TRUE(file.Append("new\r\n").ok());
-  ASSERT_TRUE(file.Commit().ok());
-  EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "let go after the move";
-  ::close(probe);
+  // Once it is gone, its new file is a leftover, and the lock is held for
+  // the folder's life.
+  {
+    OutputFolder folder;
+    FileWriter& file = folder.Add(dir.Path("TERAZI.txt"));
+    ASSERT_TRUE(folder.Open().ok());
+    EXPECT_FALSE(OthersCanLock(dir.path())) << "held while open";
+    ASSERT_TRUE(file.Append("new\r\n").ok());
+    EXPECT_EQ(folder.Commit()[0].state, FileState::kReplaced);
+    EXPECT_FALSE(OthersCanLock(dir.path())) << "held after the commit";
+  }
+  EXPECT_TRUE(OthersCanLock(dir.path())) << "let go with the folder";
   EXPECT_EQ(dir.Read("TERAZI.txt"), "new\r\n");
   EXPECT_EQ(dir.EntryCount(), 1);
+}
+
+// Whether an OutputFolder of another process finds `dir` busy now: a child
+// process opens one and tells by its exit status.
+bool BusyForAnotherProcess(const ScratchDir& dir) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int code;
+    {
+      OutputFolder folder;
+      folder.Add(dir.Path("probe.txt"));
+      const Status s = folder.Open();
+      code = s.busy() ? 10 : s.ok() ? 11 : 12;
+    }
+    ::_exit(code);
+  }
+  EXPECT_GT(child, 0) << errno;
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_NE(WEXITSTATUS(status), 12);
+  return WEXITSTATUS(status) == 10;
+}
+
+// As in a run: the exporting thread opens the folder, another thread writes
+// the file (and may fail midway, as on a full disk), the exporting thread
+// commits. The lock stays with the folder, on the exporting thread, from
+// Open to its end, whatever the writing thread met; meanwhile another
+// process is kept out.
+TEST(OutputFolderPosixTest, TheLockStaysWithTheExportingThread) {
+  const struct {
+    const char* what;
+    size_t bytes;  // written on the other thread, under a 1 MiB limit
+    FileState state;
+    const char* after;
+  } cases[] = {
+      {"written", 1000, FileState::kReplaced, "new"},
+      {"its writing failed", 5 * 1024 * 1024, FileState::kFailed, "old"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("TERAZI.txt", "old");
+    {
+      OutputFolder folder;
+      FileWriter& file = folder.Add(dir.Path("TERAZI.txt"));
+      ASSERT_TRUE(folder.Open().ok());
+      std::thread writer([&]() {
+        FileSizeLimit limit(1024 * 1024);
+        const std::string piece(1000, 'n');
+        for (size_t n = 0; n < c.bytes && file.writing(); n += piece.size()) {
+          (void)file.Append(piece);
+        }
+      });
+      writer.join();
+      EXPECT_TRUE(BusyForAnotherProcess(dir)) << "after the writing thread";
+      const FileOutcome outcome = folder.Commit()[0];
+      EXPECT_EQ(outcome.state, c.state) << outcome.status.message();
+      EXPECT_TRUE(BusyForAnotherProcess(dir)) << "after the commit";
+    }
+    EXPECT_FALSE(BusyForAnotherProcess(dir)) << "after the folder";
+    EXPECT_EQ(dir.Read("TERAZI.txt").substr(0, 3),
+              std::string(c.after) == "new" ? "nnn" : "old");
+    EXPECT_EQ(dir.EntryCount(), 1);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+// The files of one run, replaced whole in their folder under its lock.
+#ifndef TERAZI_PLATFORM_OUTPUT_FOLDER_H_
+#define TERAZI_PLATFORM_OUTPUT_FOLDER_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+#include "system_handle.h"
+
+namespace terazi {
+
+// Where a file of an OutputFolder stands.
+enum class FileState {
+  kNotOpen,   // handed out; the folder has not opened it yet
+  kWriting,   // its new file is open and takes bytes
+  kPrepared,  // its new file is whole and on the disk; the target untouched
+  kReplaced,  // the new file stands in place of the target, on the disk
+  // The new file stands in place of the target, but the system could not
+  // put the folder's entry on the disk.
+  kFolderNotSynced,
+  kFailed,  // the target keeps what it held; the new file is gone
+  // The system took the old file away from the target's name (Windows'
+  // ReplaceFileW can fail so, half done) and the new file could not be put
+  // there either: the new file is kept, whole, at TemporaryPathFor(target()),
+  // the one copy left, at a known name; the next replacement removes it.
+  kNewFileLeft,
+};
+
+// One file of an OutputFolder: its new contents, given piece by piece, go to
+// a new file beside the target (TemporaryPathFor); until the folder commits,
+// the target keeps what it held. Only the folder makes one.
+class FileWriter {
+ public:
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // Adds `bytes` after those given before; they are gathered and written in
+  // large blocks. May be called on another thread than the folder's, while
+  // the folder waits. After a failure the new file is gone, the writer is
+  // kFailed, and every later call reports that same failure.
+  Status Append(std::string_view bytes);
+
+  // The path the writer was handed out for, as given.
+  const std::string& path() const { return path_; }
+  // The file it puts in place: the path, or the file a symlinked path names.
+  const std::string& target() const { return target_; }
+  FileState state() const { return state_; }
+  // Why the file was not put in place (or, kFolderNotSynced, not made
+  // durable); ok otherwise.
+  const Status& status() const { return error_; }
+  bool writing() const { return state_ == FileState::kWriting; }
+
+ private:
+  friend class OutputFolder;
+  explicit FileWriter(std::string path);
+
+  // Writes what is gathered, gives the new file what the user set on the
+  // target and has the system put it on the disk: kPrepared or kFailed.
+  void Prepare();
+  // Puts the new file in place of the target: kReplaced, kFailed or
+  // kNewFileLeft. A file that another program holds for a moment is waited
+  // for, about 2 s in all.
+  void Move();
+  // Why Append takes no bytes now.
+  Status NotWriting() const;
+  // Ends the writer with `error`, removing the new file unless it is the
+  // one copy left.
+  Status Fail(const Status& error);
+
+  // The platform's parts (output_folder_posix.cpp, output_folder_win32.cpp).
+  // Follows a symlinked target_ to the file it names; fails on a loop.
+  Status ResolveTarget();
+  // Refuses a read-only target, removes a leftover at temporary_ and
+  // creates the new file there exclusively.
+  Status CreateTemporary();
+  Status Write(std::string_view bytes);
+  // Gives the new file the target's permissions, syncs and closes it;
+  // leaves it closed, whether or not it fails.
+  Status SyncAndClose();
+  // Sets *left when, failing, the new file is the one copy left.
+  Status MoveOverTarget(bool* left);
+  // Closes the new file if it is open and removes it.
+  void CloseAndRemove();
+
+  std::string path_;
+  std::string target_;
+  std::string temporary_;
+  SystemHandle file_;  // the new file while it is written
+  FileState state_ = FileState::kNotOpen;
+  Status error_;
+  std::unique_ptr<char[]> buffer_;
+  size_t buffered_ = 0;
+};
+
+// What became of one file at Commit, by the path it was handed out for.
+struct FileOutcome {
+  std::string path;
+  FileState state;
+  Status status;  // why it was not replaced; ok when kReplaced
+};
+
+// The files of one run, replaced together: the one owner of their folder's
+// lock, of the new files and of their moves.
+//
+// Open takes the lock of the folder each file is replaced in, once per
+// folder, on the calling thread, and the folder holds it until it is
+// destroyed, on that same thread (a Windows mutex is let go by its owning
+// thread only); a process that dies lets it go. While one process holds it,
+// another's Open fails at once with a busy status (Status::busy) and touches
+// nothing, so that a running replacement's new file is never touched. Under
+// the lock a new file left by an ended run is removed; the new file is then
+// created afresh: nothing that already stands at its name is opened or
+// followed. The folder is never created.
+//
+// Commit puts every file still written in place: all are made whole and
+// durable before the first is moved, the moves follow each other directly,
+// and each folder moved into is then made durable once, so that an
+// interruption leaves each target with its old bytes or its new ones, whole.
+// A failed file leaves its target as it was, unless the system took the old
+// file away first (kNewFileLeft). Destroyed without Commit, the folder
+// removes every new file it made.
+//
+// A symlinked target keeps its link: the file it names is replaced, its new
+// file made beside that file, under that folder's lock. The new file gets the
+// target's permissions (and owner and group where the process may give them;
+// on Windows its attributes and security). A read-only target (no write
+// permission for anyone, or Windows' read-only attribute) is refused at
+// Open, whoever runs the program, as Windows refuses it. Errors carry only
+// the reason; callers name the file.
+class OutputFolder {
+ public:
+  OutputFolder();
+  ~OutputFolder();
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+
+  // The writer of the file at `native_path`, to be opened by Open. It lives
+  // as long as the folder.
+  FileWriter& Add(const std::string& native_path);
+
+  // Takes the folders' locks and opens every writer added. Returns a busy
+  // status, and opens none, when another process holds a folder; otherwise
+  // ok, each writer kWriting or kFailed with its own reason.
+  Status Open();
+
+  // Puts the written files in place (see above); after it no writer takes
+  // bytes. One outcome per file, in the order they were added.
+  std::vector<FileOutcome> Commit();
+
+ private:
+  friend class FileWriter;
+
+  // The system's lock on one folder, held by this folder.
+  struct Lock {
+    std::string folder;
+    SystemHandle handle;
+  };
+
+  // The platform's parts (output_folder_posix.cpp, output_folder_win32.cpp):
+  // the system's lock on `folder` for this process, and letting it go on
+  // the thread that took it.
+  static Status LockSystem(const std::string& folder, SystemHandle* lock);
+  static void UnlockSystem(SystemHandle* lock);
+  // Has the system put the folder's entries on the disk.
+  static Status SyncFolder(const std::string& folder);
+  // The folder `path` stands in.
+  static std::string FolderOf(const std::string& path);
+
+  std::vector<std::unique_ptr<FileWriter>> writers_;
+  std::vector<Lock> locks_;
+};
+
+// The outcome of the file handed out for `path`; null when there is none.
+const FileOutcome* OutcomeOf(const std::vector<FileOutcome>& outcomes,
+                             const std::string& path);
+
+// Replaces the file at `native_path` with `bytes`: an OutputFolder of its
+// own, given them at once.
+Status ReplaceFileContents(const std::string& native_path,
+                           std::string_view bytes);
+
+}  // namespace terazi
+
+#endif  // TERAZI_PLATFORM_OUTPUT_FOLDER_H_
