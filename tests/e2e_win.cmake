@@ -25,6 +25,12 @@ if(WIN32)
                  ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/file_holder.cpp)
   target_link_libraries(file_holder PRIVATE standard_warnings)
   target_link_options(file_holder PRIVATE -static -municode)
+  # Saves a settings file over and over with ReplaceFileW, as a POS may
+  # (tests/sqlserver_test.py).
+  add_executable(settings_saver
+                 ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/settings_saver.cpp)
+  target_link_libraries(settings_saver PRIVATE standard_warnings)
+  target_link_options(settings_saver PRIVATE -static -municode)
   set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e_win/export_win_test.py)
   terazi_python_cases(TERAZI_E2E_WIN_TESTS ${script})
   foreach(test IN LISTS TERAZI_E2E_WIN_TESTS)

@@ -13,7 +13,8 @@ if(WIN32)
   set(class WineServerModeTest)
   set(prefix sqlserver.wine)
   set(timeout 240)
-  list(APPEND environment TERAZI_WINE=${CMAKE_CROSSCOMPILING_EMULATOR})
+  list(APPEND environment TERAZI_WINE=${CMAKE_CROSSCOMPILING_EMULATOR}
+                          TERAZI_SETTINGS_SAVER=$<TARGET_FILE:settings_saver>)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     list(APPEND environment TERAZI_WINEARCH=win64)
   else()
@@ -41,4 +42,12 @@ foreach(test IN LISTS TERAZI_SQLSERVER_TESTS)
       RUN_SERIAL ${serial}
       SKIP_RETURN_CODE ${TERAZI_PYTHON_SKIPPED}
       ENVIRONMENT "${environment}")
+endforeach()
+# Twenty runs, each a Wine start under a loaded machine, while the settings
+# file is saved over and over.
+foreach(case settings_rewritten_in_place_while_read
+             settings_saved_by_replace_file_while_read)
+  if(TEST ${prefix}.${case})
+    set_tests_properties(${prefix}.${case} PROPERTIES TIMEOUT 600)
+  endif()
 endforeach()

@@ -330,14 +330,24 @@ class ServerModeTestBase(unittest.TestCase):
     def connection_text(self, **overrides):
         return connection_text(self.server.port, **overrides)
 
-    def run_program(self, connection_text, timeout=60):
-        folder = os.path.join(self.drive_c, "LumPOS-Restaurant", "Lumuser")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "LumSettings.txt"),
+    def settings_path(self):
+        return os.path.join(self.drive_c, "LumPOS-Restaurant", "Lumuser",
+                            "LumSettings.txt")
+
+    def write_settings(self, connection_text):
+        os.makedirs(os.path.dirname(self.settings_path()), exist_ok=True)
+        with open(self.settings_path(),
                   "w",
                   encoding="utf-8",
                   newline="\r\n") as f:
             f.write(settings_text(connection_text))
+
+    def run_program(self, connection_text, timeout=60):
+        self.write_settings(connection_text)
+        return self.run_as_it_stands(timeout)
+
+    def run_as_it_stands(self, timeout=60):
+        """Runs the program on the settings file as it stands."""
         env = self.environment()
         start = time.monotonic()
         try:
@@ -405,7 +415,66 @@ class ServerModeTestBase(unittest.TestCase):
         self.assert_password_not_shown()
 
 
-class ServerModeTest(ServerModeTestBase):
+class SettingsSavedWhileReadMixin:
+    """Runs that read the settings file while another program saves it."""
+
+    RUNS = 20
+
+    def start_rewriter(self):
+        """A second process that rewrites the settings file in place, over
+        and over, half-written for 50 ms each time (settings_rewriter.py)."""
+        proc = subprocess.Popen(
+            [sys.executable, "-B",
+             os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                          "settings_rewriter.py"), self.settings_path(), "50"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+        def stop():
+            if proc.poll() is None:
+                proc.stdin.close()
+                proc.wait(timeout=10)
+        self.addCleanup(proc.stdout.close)
+        self.addCleanup(stop)
+        return proc, stop
+
+    @staticmethod
+    def wait_for_half(proc):
+        """Returns as the rewriter has just left the file half-written: the
+        lines it printed during the last run are passed over."""
+        while True:
+            line = proc.stdout.readline().split()
+            if not line:
+                raise AssertionError("the rewriter ended")
+            if line[0] == "half" and time.monotonic() - float(line[1]) < 0.01:
+                return
+
+    def test_settings_rewritten_in_place_while_read(self):
+        """Every run reads the settings whole and exports from the server,
+        never from the local database, while they are rewritten in place."""
+        server = self.start_server(scenario(DECIMAL_ROWS))
+        self.write_settings(self.connection_text())
+        proc, stop = self.start_rewriter()
+        for run in range(self.RUNS):
+            self.write(SCALE_FILE, OLD_SCALE)
+            self.write(PLU_FILE, OLD_PLU)
+            # A Linux run reads the file within milliseconds of its start:
+            # started as the file stands half-written, it meets the save.
+            # Under Wine the start takes longer, and the runs meet the
+            # rewriter wherever it is.
+            self.wait_for_half(proc)
+            rc = self.run_as_it_stands(timeout=120)
+            with self.subTest(run=run):
+                self.assert_exported(rc, DECIMAL_ROWS, DECIMAL_LEFT_OUT)
+                self.assertNotIn("Ayar dosyası", self.stdout + self.stderr)
+        stop()
+        saves = proc.stdout.read().split()
+        self.assertEqual(saves[-2], "saves", saves[-4:])
+        print("%d runs while the settings were saved %s times" %
+              (self.RUNS, saves[-1]))
+        self.assertEqual(len(server.of_kind("login")), self.RUNS)
+
+
+class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
 
     def test_export_decimal(self):
         """What reaches the server, and the files from DECIMAL(18,2) prices."""
@@ -565,7 +634,7 @@ class ServerModeTest(ServerModeTestBase):
         self.assertEqual(len(server.of_kind("dropped")), 1, self.describe())
 
 
-class WineServerModeTest(ServerModeTestBase):
+class WineServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
     """The Windows build under Wine, on a Turkish system (ANSI code page
     1254). Wine's odbc32 hands the calls to the host's unixODBC, where a
     driver named "SQL Server", the one the program falls back to, is FreeTDS
@@ -623,6 +692,58 @@ class WineServerModeTest(ServerModeTestBase):
 
     def command(self):
         return [self.loader(), self.program]
+
+    def test_settings_saved_by_replace_file_while_read(self):
+        """A POS that saves its settings with ReplaceFileW, over and over,
+        while runs read them: no save fails (ReplaceFileW opens the file it
+        replaces for deletion, which the reader shares), and every run ends,
+        its files whole. Wine's ReplaceFileW moves the replaced file aside
+        before it renames the new one into place, so for a moment no file
+        stands there and a run may take local mode, which fails here; on
+        Windows the file keeps its name throughout."""
+        saver = os.environ.get("TERAZI_SETTINGS_SAVER")
+        if not saver:
+            self.skipTest("TERAZI_SETTINGS_SAVER (the saver program) not set")
+        server = self.start_server(scenario(DECIMAL_ROWS))
+        self.write_settings(self.connection_text())
+        stop_file = os.path.join(self.drive_c, "saver.stop")
+        proc = subprocess.Popen(
+            [self.loader(), saver,
+             "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt",
+             "C:\\saver.stop"],
+            env=self.environment(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, text=True)
+
+        def stop():
+            if proc.poll() is None:
+                with open(stop_file, "w"):
+                    pass
+                proc.wait(timeout=60)
+        self.addCleanup(proc.stdout.close)
+        self.addCleanup(stop)
+        self.assertEqual(proc.stdout.readline().strip(), "saving")
+        runs = self.RUNS // 2
+        exported = 0
+        for run in range(runs):
+            self.write(SCALE_FILE, OLD_SCALE)
+            self.write(PLU_FILE, OLD_PLU)
+            logins = len(server.of_kind("login"))
+            rc = self.run_as_it_stands(timeout=120)
+            with self.subTest(run=run):
+                if len(server.of_kind("login")) > logins:
+                    self.assert_exported(rc, DECIMAL_ROWS)
+                    exported += 1
+                else:
+                    self.assert_failed_keeping_files(rc, "")
+        stop()
+        report = proc.stdout.read()
+        print("%d runs while the saver saved, %d from the server: %s" %
+              (runs, exported, report.strip()))
+        self.assertTrue(report.startswith("saves "), report)
+        self.assertGreater(int(report.split()[1]), 0, report)
+        self.assertNotIn("failed", report)
+        self.assertEqual(proc.returncode, 0, report)
+        self.assertGreater(exported, 0)
 
     def test_huge_values(self):
         rows, _ = huge_rows()

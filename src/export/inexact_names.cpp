@@ -30,8 +30,8 @@ std::string InexactNames::Report(unsigned code_page, size_t listed) const {
             FillText(kInexactNameLine, {{"ad", e.name}, {"barkod", e.barcode}});
   }
   if (count_ > listed) {
-    text += "\n" + FillText(kLeftOutMore,
-                            {{"sayı", std::to_string(count_ - listed)}});
+    text += "\n" +
+            FillText(kLeftOutMore, {{"sayı", std::to_string(count_ - listed)}});
   }
   return text;
 }

@@ -80,8 +80,8 @@ std::string LeftOutRows::Report(size_t listed) const {
                                            {"neden", reason}});
   }
   if (count_ > listed) {
-    text += "\n" + FillText(kLeftOutMore,
-                            {{"sayı", std::to_string(count_ - listed)}});
+    text += "\n" +
+            FillText(kLeftOutMore, {{"sayı", std::to_string(count_ - listed)}});
   }
   return text;
 }

@@ -7,8 +7,8 @@
 #include "export/inexact_names.h"
 #include "export/left_out.h"
 #include "export/row_walk.h"
-#include "platform/codepage.h"
 #include "export/run_report.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/status.h"
 #include "platform/ui.h"
@@ -42,7 +42,8 @@ int Fail(const char* headline, const std::string& settings_note,
 struct SettingsWords {
   // Why the local database was tried, told when it then fails.
   std::string note;
-  // That the file was there but could not be read, told with the files.
+  // That the file was there but gave no usable connection text, told with
+  // the files.
   std::string warning;
 };
 
@@ -56,8 +57,7 @@ SettingsWords ChooseMode(ConnectionState* state) {
   if (settings.problem == SettingsProblem::kNone) {
     settings.problem = SettingsProblem::kTooShort;
   }
-  return {SettingsProblemMessage(settings),
-          SettingsUnreadableWarning(settings)};
+  return {SettingsProblemMessage(settings), SettingsWarning(settings)};
 }
 
 // What the walk leaves for the message.
@@ -124,11 +124,10 @@ std::vector<ListedSection> ReportLists(const WalkOutcome& outcome) {
 std::string FitToScreen(const std::vector<std::string>& head,
                         const std::vector<ListedSection>& lists) {
   constexpr size_t kMostListed = 10;
-  static_assert(
-      LeftOutRows::kListed == kMostListed &&
-          PluClashes::kListed == kMostListed &&
-          InexactNames::kListed == kMostListed,
-      "each list shows its kept items when there is room");
+  static_assert(LeftOutRows::kListed == kMostListed &&
+                    PluClashes::kListed == kMostListed &&
+                    InexactNames::kListed == kMostListed,
+                "each list shows its kept items when there is room");
   return FitSections(head, lists, kMostListed, MessageFitsScreen);
 }
 
@@ -144,7 +143,8 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
   }
   // What a file that was put in place may lack all the same, or put on a
   // label wrong, follows what became of the files: the server's data, when
-  // the settings file was there but could not be read, then the lists.
+  // the settings file was there but gave no usable connection text, then
+  // the lists.
   if (!outcome.errors.empty()) {
     const std::string text =
         outcome.one_written ? FitToScreen({outcome.errors, settings.warning},

@@ -35,7 +35,8 @@ std::string ReasonWords(const Status& status) {
   }
   if (status.code() == 0) return status.message();
   const std::string number = std::to_string(status.code());
-  if (status.description().empty()) return FillText(kSystemError, {{"sayı", number}});
+  if (status.description().empty())
+    return FillText(kSystemError, {{"sayı", number}});
   return FillText(kSystemErrorWithText,
                   {{"açıklama", status.description()}, {"sayı", number}});
 }

@@ -24,9 +24,15 @@ struct SqlServerDriver {
   // When it asks for encryption; the server's certificate is then checked
   // (FreeTDS reads "Encryption=require", Microsoft's drivers "Encrypt=yes").
   OdbcKeys encrypted_keys{{"Encrypt", "yes"}};
-  // Whether the driver reads "}}" inside a braced value as one '}', as
-  // Microsoft's drivers do; FreeTDS does not.
-  bool reads_doubled_braces = true;
+  // Whether the driver reads "}}" inside a braced value as one '}', as ODBC
+  // Driver 17 for SQL Server and later do. Native Client and the "SQL
+  // Server" driver end a braced value at its first '}', and FreeTDS at the
+  // first "};": for them a value that needs braces and holds '}' is refused.
+  bool reads_doubled_braces = false;
+  // Whether the driver has the key TrustServerCertificate (Native Client and
+  // ODBC Driver NN for SQL Server; not the "SQL Server" driver nor FreeTDS),
+  // which the settings' "Trust Server Certificate=True" becomes.
+  bool has_trust_server_certificate = false;
 };
 
 // The driver for an OLE DB provider name such as "SQLOLEDB.1" or

@@ -80,10 +80,17 @@ int NativeClientVersion(const std::string& name) {
   return std::atoi(major.c_str()) * 10 + std::atoi(minor.c_str());
 }
 
-// One of Microsoft's drivers with no keys of its own.
-SqlServerDriver Named(const std::string& name) {
+// One of Microsoft's drivers with no keys of its own: "SQL Server", a
+// Native Client, or an ODBC Driver NN (`odbc_driver_version`, else -1).
+SqlServerDriver Named(const std::string& name, int odbc_driver_version) {
   SqlServerDriver driver;
   driver.name = name;
+  // Native Client's connection string rules: "The first closing brace in
+  // the value is assumed to terminate the value"; the "SQL Server" driver
+  // reads them alike. Driver 17 and later read "}}" as one '}'.
+  driver.reads_doubled_braces = odbc_driver_version >= 17;
+  driver.has_trust_server_certificate =
+      odbc_driver_version >= 0 || NativeClientVersion(name) >= 0;
   return driver;
 }
 
@@ -94,7 +101,7 @@ SqlServerDriver ChooseSqlServerDriverFrom(
   const std::string sibling = Lower(Sibling(provider));
   if (!sibling.empty()) {
     for (const std::string& name : installed) {
-      if (Lower(name) == sibling) return Named(name);
+      if (Lower(name) == sibling) return Named(name, -1);
     }
   }
   const std::string* best = nullptr;
@@ -104,8 +111,7 @@ SqlServerDriver ChooseSqlServerDriverFrom(
     if (v > best_version) best = &name, best_version = v;
   }
   if (best != nullptr) {
-    SqlServerDriver driver;
-    driver.name = *best;
+    SqlServerDriver driver = Named(*best, best_version);
     if (best_version >= 18) {
       driver.unencrypted_keys = {{"Encrypt", "no"},
                                  {"TrustServerCertificate", "yes"}};
@@ -116,8 +122,8 @@ SqlServerDriver ChooseSqlServerDriverFrom(
     const int v = NativeClientVersion(name);
     if (v > best_version) best = &name, best_version = v;
   }
-  if (best != nullptr) return Named(*best);
-  return Named("SQL Server");
+  if (best != nullptr) return Named(*best, -1);
+  return Named("SQL Server", -1);
 }
 
 }  // namespace terazi

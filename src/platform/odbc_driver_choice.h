@@ -24,7 +24,9 @@ namespace terazi {
 // the certificate of a server that encrypts all the same ("Force
 // Encryption"); ODBC Driver 18 and later encrypt by default and check it
 // whenever the connection is encrypted, so unless encryption is asked for
-// they get Encrypt=no and TrustServerCertificate=yes.
+// they get Encrypt=no and TrustServerCertificate=yes. Only ODBC Driver 17
+// and later read "}}" inside braces as one '}' (reads_doubled_braces); every
+// Native Client and every ODBC Driver NN has TrustServerCertificate.
 SqlServerDriver ChooseSqlServerDriverFrom(
     const std::string& provider, const std::vector<std::string>& installed);
 

@@ -90,8 +90,48 @@ TEST(OdbcDriverChoiceTest, PicksAsAWindowsAdminWould) {
     EXPECT_EQ(d.unencrypted_keys, unencrypted) << input;
     EXPECT_EQ(d.encrypted_keys, (Keys{{"Encrypt", "yes"}})) << input;
     EXPECT_EQ(d.extra_keys, Keys{}) << input;
-    EXPECT_TRUE(d.reads_doubled_braces) << input;
   }
+}
+
+// How each driver reads a connection string: only ODBC Driver 17 and later
+// read "}}" inside braces as one '}'; every Native Client and ODBC Driver NN
+// has TrustServerCertificate, the "SQL Server" driver has not.
+TEST(OdbcDriverChoiceTest, BracesAndTrustByDriver) {
+  const struct {
+    const char* name;
+    bool doubled_braces;
+    bool trust_key;
+  } cases[] = {
+      {"ODBC Driver 18 for SQL Server", true, true},
+      {"ODBC Driver 17 for SQL Server", true, true},
+      {"odbc driver 19 for sql server", true, true},
+      {"ODBC Driver 100 for SQL Server", true, true},
+      {"ODBC Driver 13 for SQL Server", false, true},
+      {"ODBC Driver 11 for SQL Server", false, true},
+      {"SQL Server Native Client 11.0", false, true},
+      {"SQL Server Native Client 10.0", false, true},
+      {"SQL Native Client", false, true},
+      {"SQL Server", false, false},
+  };
+  for (const auto& c : cases) {
+    // Installed alone, and beside the driver every Windows has.
+    for (const std::vector<std::string>& installed :
+         {std::vector<std::string>{c.name},
+          std::vector<std::string>{"SQL Server", c.name}}) {
+      const SqlServerDriver d =
+          ChooseSqlServerDriverFrom("SQLOLEDB.1", installed);
+      EXPECT_EQ(d.name, c.name) << Join(installed);
+      EXPECT_EQ(d.reads_doubled_braces, c.doubled_braces) << Join(installed);
+      EXPECT_EQ(d.has_trust_server_certificate, c.trust_key) << Join(installed);
+    }
+  }
+  // The provider's own Native Client, chosen before a newer driver.
+  const SqlServerDriver sibling = ChooseSqlServerDriverFrom(
+      "SQLNCLI10.1",
+      {"ODBC Driver 18 for SQL Server", "SQL Server Native Client 10.0"});
+  EXPECT_EQ(sibling.name, "SQL Server Native Client 10.0");
+  EXPECT_FALSE(sibling.reads_doubled_braces);
+  EXPECT_TRUE(sibling.has_trust_server_certificate);
 }
 
 TEST(OdbcDriverChoiceTest, KeepsTheSpellingOfTheInstalledName) {

@@ -32,4 +32,25 @@ Status FinishSmallFileRead(size_t got, size_t max_bytes, std::string* bytes,
   return Status();
 }
 
+Status ReadSettledSmallFile(
+    const std::string& native_path, size_t max_bytes,
+    const std::function<bool(const std::string&)>& usable, std::string* bytes,
+    SmallFileProblem* problem) {
+  const unsigned long long start = SmallFileClockMs();
+  int wait = 5;
+  for (;;) {
+    const Status s = ReadSmallFile(native_path, max_bytes, bytes, problem);
+    const bool again =
+        s.ok() ? !usable(*bytes) : *problem == SmallFileProblem::kHeld;
+    if (!again) return s;
+    const unsigned long long spent = SmallFileClockMs() - start;
+    if (spent >= kSettleWaitMs) return s;
+    const int left = static_cast<int>(kSettleWaitMs - spent);
+    SmallFilePause(wait < left ? wait : left);
+    // Waits that grow past the time a save takes, yet are never all in step
+    // with a program that saves over and over.
+    wait = wait * 2 > 100 ? 100 : wait * 2;
+  }
+}
+
 }  // namespace terazi

@@ -4,6 +4,7 @@
 #define TERAZI_PLATFORM_SMALL_FILE_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/status.h"
@@ -18,6 +19,8 @@ enum class SmallFileProblem {
   kNotRegular,  // a FIFO, a device, a socket: nothing to read whole
   kTooLarge,    // more than the bytes asked for
   kUnreadable,  // the system refused (the Status says why)
+  kHeld,        // another program's lock or open without sharing refused the
+                // read itself (Windows; the Status says which)
 };
 
 // Reads the whole file at `native_path` (links followed) when it is a
@@ -28,6 +31,28 @@ enum class SmallFileProblem {
 // is empty, `*problem` says why and the Status carries the system's reason.
 Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
                      std::string* bytes, SmallFileProblem* problem);
+
+// How long, in all, ReadSettledSmallFile reads a file again.
+constexpr int kSettleWaitMs = 1000;
+
+// Reads like ReadSmallFile, for a file that another program may be saving in
+// place while it is read: a read whose bytes `usable` refuses (the file caught
+// half-written, or emptied before it is written again), or that ends in
+// kHeld, is made again after short waits (the first a few milliseconds, the
+// longest 100 ms), for about kSettleWaitMs in all, besides what ReadSmallFile
+// itself waits. Then the last read stands as it is. Any other failure (a
+// missing file, a folder, ...) stands at once. A read that is usable at once
+// costs nothing more.
+Status ReadSettledSmallFile(
+    const std::string& native_path, size_t max_bytes,
+    const std::function<bool(const std::string&)>& usable, std::string* bytes,
+    SmallFileProblem* problem);
+
+// The system parts of ReadSettledSmallFile (small_file_posix.cpp,
+// small_file_win32.cpp): a clock in milliseconds that only goes forward, and
+// a pause.
+unsigned long long SmallFileClockMs();
+void SmallFilePause(int milliseconds);
 
 // The parts of ReadSmallFile that both systems share (small_file.cpp).
 // The failure for a file of more than `max_bytes` bytes.

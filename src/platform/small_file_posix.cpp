@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 
 #include "platform/small_file.h"
@@ -54,6 +55,21 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     got += static_cast<size_t>(n);
   }
   return FinishSmallFileRead(got, max_bytes, bytes, problem);
+}
+
+unsigned long long SmallFileClockMs() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned long long>(now.tv_sec) * 1000 +
+         static_cast<unsigned long long>(now.tv_nsec) / 1000000;
+}
+
+void SmallFilePause(int milliseconds) {
+  struct timespec left;
+  left.tv_sec = milliseconds / 1000;
+  left.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000;
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 bool PathExists(const std::string& native_path) {

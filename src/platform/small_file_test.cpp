@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/test_files.h"
 
@@ -23,6 +24,8 @@ const char* ProblemName(SmallFileProblem p) {
       return "too large";
     case SmallFileProblem::kUnreadable:
       return "unreadable";
+    case SmallFileProblem::kHeld:
+      return "held";
   }
   return "?";
 }
@@ -60,6 +63,64 @@ TEST(SmallFileTest, ReadsOnlySmallRegularFiles) {
   EXPECT_TRUE(PathExists(dir.Path("empty")));
   EXPECT_TRUE(PathExists(dir.Path("klasör")));
   EXPECT_FALSE(PathExists(dir.Path("missing")));
+}
+
+// A file caught half-written is read again until it is usable; the save is
+// made real between two reads, by the check of the first read's bytes.
+TEST(SmallFileTest, SettledReadWaitsForAUsableFile) {
+  const std::string kWhole = "<a>whole</a>";
+  const struct {
+    const char* what;
+    const char* file;  // what stands there first; nullptr: nothing
+    int saved_after;   // reads after which the whole file is saved; -1 never
+    bool ok;
+    std::string bytes;
+    SmallFileProblem problem;
+    int reads;  // -1: more than three, within about a second
+  } cases[] = {
+      {"usable at once", "<a>whole</a>", -1, true, kWhole,
+       SmallFileProblem::kNone, 1},
+      {"half-written, then saved", "<a>wh", 1, true, kWhole,
+       SmallFileProblem::kNone, 2},
+      {"emptied, then saved after three reads", "", 3, true, kWhole,
+       SmallFileProblem::kNone, 4},
+      {"never usable: taken as it is", "<a>wh", -1, true, "<a>wh",
+       SmallFileProblem::kNone, -1},
+      // Not read again: nothing there, or nothing to read.
+      {"missing", nullptr, 1, false, "", SmallFileProblem::kMissing, 0},
+      {"too large", "<a>much too large for sixteen</a>", 1, false, "",
+       SmallFileProblem::kTooLarge, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::string path = dir.Path("LumSettings.txt");
+    if (c.file != nullptr) dir.Write("LumSettings.txt", c.file);
+    std::vector<std::string> seen;
+    std::string bytes = "left over";
+    SmallFileProblem problem = SmallFileProblem::kNone;
+    const Status s = ReadSettledSmallFile(
+        path, 16,
+        [&](const std::string& read) {
+          seen.push_back(read);
+          if (static_cast<int>(seen.size()) == c.saved_after) {
+            dir.Write("LumSettings.txt", kWhole);
+          }
+          return read == kWhole;
+        },
+        &bytes, &problem);
+    EXPECT_EQ(s.ok(), c.ok) << s.message();
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(ProblemName(problem), std::string(ProblemName(c.problem)));
+    if (c.reads >= 0) {
+      EXPECT_EQ(static_cast<int>(seen.size()), c.reads);
+    } else {
+      EXPECT_GT(seen.size(), 3u);
+      // The longest wait is 100 ms, so a second holds no more reads than
+      // the first few short waits and ten long ones.
+      EXPECT_LE(seen.size(), 20u);
+    }
+  }
 }
 
 }  // namespace

@@ -21,12 +21,14 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     return Status::Error("a folder");
   }
   // The program that keeps the file may hold it for a moment (saving it),
-  // and so may a scanner: that is waited for, a missing file is not.
+  // and so may a scanner: that is waited for, a missing file is not. Delete
+  // sharing lets a program save it with ReplaceFileW, which opens the file
+  // it replaces for deletion, while it is read.
   HANDLE h = INVALID_HANDLE_VALUE;
   const DWORD err = RetryWhileHeld([&]() -> DWORD {
     h = CreateFileW(path.c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   });
   if (err != 0) {
@@ -60,13 +62,23 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     if (!ReadFile(h, &(*bytes)[got], chunk, &n, nullptr)) {
       const DWORD err = GetLastError();
       bytes->clear();
-      *problem = SmallFileProblem::kUnreadable;
+      // A range locked by the program that saves the file, or a handle
+      // that shares no reading: over when the save is.
+      *problem = err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION
+                     ? SmallFileProblem::kHeld
+                     : SmallFileProblem::kUnreadable;
       return Win32Status("", err);
     }
     if (n == 0) break;
     got += n;
   }
   return FinishSmallFileRead(got, max_bytes, bytes, problem);
+}
+
+unsigned long long SmallFileClockMs() { return GetTickCount64(); }
+
+void SmallFilePause(int milliseconds) {
+  Sleep(static_cast<DWORD>(milliseconds));
 }
 
 bool PathExists(const std::string& native_path) {

@@ -1,6 +1,8 @@
-// A settings file that another program holds open: CreateFileW's outcomes
-// are given at the system-call boundary (this program's import table), and
-// a real hold shows the same (another handle without sharing).
+// A settings file that another program holds open or saves: CreateFileW's
+// and ReadFile's outcomes are given at the system-call boundary (this
+// program's import table), and a real hold shows the same (another handle
+// without sharing), as does a real save by ReplaceFileW while the file is
+// open for reading.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -120,6 +122,121 @@ TEST(SmallFileWin32Test, AFileHeldThroughoutIsUnreadable) {
   EXPECT_EQ(problem, SmallFileProblem::kUnreadable);
   EXPECT_EQ(s.code(), ERROR_SHARING_VIOLATION) << s.message();
   EXPECT_FALSE(s.description().empty());
+}
+
+using ReadFileFn = decltype(&ReadFile);
+
+ReadFileFn g_read_file = nullptr;
+DWORD g_read_error = 0;        // the error of the failing reads
+int g_read_failures_left = 0;  // this many; -1: for ever
+int g_reads = 0;
+
+BOOL WINAPI FakeReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read,
+                         LPOVERLAPPED overlapped) {
+  ++g_reads;
+  if (g_read_failures_left != 0) {
+    if (g_read_failures_left > 0) --g_read_failures_left;
+    SetLastError(g_read_error);
+    return FALSE;
+  }
+  return g_read_file(file, buffer, size, read, overlapped);
+}
+
+// A read that another program's lock or handle refuses (the POS saving the
+// file) is made again for about a second; any other failure stands.
+TEST(SmallFileWin32Test, ARefusedReadIsMadeAgain) {
+  ScratchDir dir;
+  dir.Write("LumSettings.txt", "<x/>");
+  const std::string path = dir.Path("LumSettings.txt");
+  const struct {
+    const char* what;
+    DWORD error;
+    int failures;
+    bool read;
+    SmallFileProblem problem;
+    int reads;  // ReadFile calls; -1: more than five
+  } cases[] = {
+      // One read finds the data, the next the end.
+      {"33 once", ERROR_LOCK_VIOLATION, 1, true, SmallFileProblem::kNone, 3},
+      {"32 twice", ERROR_SHARING_VIOLATION, 2, true, SmallFileProblem::kNone,
+       4},
+      {"33 for ever", ERROR_LOCK_VIOLATION, -1, false, SmallFileProblem::kHeld,
+       -1},
+      {"32 for ever", ERROR_SHARING_VIOLATION, -1, false,
+       SmallFileProblem::kHeld, -1},
+      {"23 once: no hold", ERROR_CRC, 1, false, SmallFileProblem::kUnreadable,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportPatch patch("kernel32.dll", "ReadFile",
+                      reinterpret_cast<void*>(&FakeReadFile));
+    ASSERT_TRUE(patch.ok());
+    g_read_file = reinterpret_cast<ReadFileFn>(patch.original());
+    g_read_error = c.error;
+    g_read_failures_left = c.failures;
+    g_reads = 0;
+    std::string bytes;
+    SmallFileProblem problem = SmallFileProblem::kNone;
+    const Status s = ReadSettledSmallFile(
+        path, 16, [](const std::string&) { return true; }, &bytes, &problem);
+    EXPECT_EQ(s.ok(), c.read) << s.message();
+    EXPECT_EQ(bytes, c.read ? "<x/>" : "");
+    EXPECT_EQ(problem, c.problem);
+    if (!c.read) {
+      EXPECT_EQ(s.code(), static_cast<long>(c.error));
+    }
+    if (c.reads >= 0) {
+      EXPECT_EQ(g_reads, c.reads);
+    } else {
+      EXPECT_GT(g_reads, 5);
+    }
+  }
+}
+
+std::wstring g_replacement;  // saved over the file during the first read
+DWORD g_replace_error = 0;
+bool g_replaced = false;
+
+BOOL WINAPI ReadFileWhileSaved(HANDLE file, LPVOID buffer, DWORD size,
+                               LPDWORD read, LPOVERLAPPED overlapped) {
+  if (!g_replaced) {
+    g_replaced = true;
+    const std::wstring target = g_held;
+    g_replace_error =
+        ReplaceFileW(target.c_str(), g_replacement.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            ? 0
+            : GetLastError();
+  }
+  return g_read_file(file, buffer, size, read, overlapped);
+}
+
+// A POS that saves its settings with ReplaceFileW while they are read: the
+// save goes through (ReplaceFileW opens the file it replaces for deletion),
+// and the read gets the file as it was when it was opened.
+TEST(SmallFileWin32Test, ASaveByReplaceFileWhileReadGoesThrough) {
+  ScratchDir dir;
+  dir.Write("LumSettings.txt", "<old/>");
+  dir.Write("LumSettings.new", "<new/>");
+  const std::string path = dir.Path("LumSettings.txt");
+  ImportPatch patch("kernel32.dll", "ReadFile",
+                    reinterpret_cast<void*>(&ReadFileWhileSaved));
+  ASSERT_TRUE(patch.ok());
+  g_read_file = reinterpret_cast<ReadFileFn>(patch.original());
+  g_held = WideFromUtf8(path);
+  g_replacement = WideFromUtf8(dir.Path("LumSettings.new"));
+  g_replaced = false;
+  g_replace_error = 0;
+  std::string bytes;
+  SmallFileProblem problem = SmallFileProblem::kNone;
+  const Status s = ReadSmallFile(path, 16, &bytes, &problem);
+  EXPECT_TRUE(g_replaced);
+  EXPECT_EQ(g_replace_error, 0u);
+  EXPECT_TRUE(s.ok()) << s.message();
+  EXPECT_EQ(bytes, "<old/>");
+  EXPECT_EQ(ReadSmallFile(path, 16, &bytes, &problem).ok(), true);
+  EXPECT_EQ(bytes, "<new/>");
 }
 
 }  // namespace

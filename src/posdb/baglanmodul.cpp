@@ -6,9 +6,9 @@
 #include "platform/message_text.h"
 #include "platform/odbc_driver.h"
 #include "platform/small_file.h"
-#include "platform/unicode.h"
 #include "posdb/connstr.h"
 #include "posdb/oledb_pairs.h"
+#include "posdb/settings.h"
 #include "texts/texts.h"
 
 namespace terazi {
@@ -23,7 +23,7 @@ const char kLocalConnectionString[] =
 const char kServerPrefix[] = "Provider=SQLOLEDB.1; ";
 
 void ApplyModeRule(ConnectionState* state) {
-  if (Utf8ToU32(state->posConnectionString).size() < 3) {
+  if (!IsServerConnectionText(state->posConnectionString)) {
     state->connectionMode = kLocalMode;
     state->serverConnectionString.clear();
   } else {

@@ -99,9 +99,13 @@ bool IsSqlServerProvider(const std::string& provider) {
          StartsWith(p, "msoledbsql");
 }
 
-bool IsTrue(const std::string& value) {
+bool IsYes(const std::string& value) {
   const std::string v = AsciiLower(value);
-  return v == "sspi" || v == "true" || v == "yes";
+  return v == "true" || v == "yes";
+}
+
+bool IsTrue(const std::string& value) {
+  return IsYes(value) || AsciiLower(value) == "sspi";
 }
 
 // "(local)" and "." name the local machine's server, also before an
@@ -162,11 +166,24 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
   const std::string* encrypt =
       FindOleDbValue(pairs, {"use encryption for data", "encrypt"});
   const bool encrypted = encrypt != nullptr && IsTrue(*encrypt);
+  // "Trust Server Certificate" (the keyword of ADO and IDataInitialize) or
+  // "TrustServerCertificate" (the provider string's) accepts a certificate
+  // the server made for itself, as the POS's own connection then does; a
+  // driver without the key checks none.
+  const std::string* trust = FindOleDbValue(
+      pairs, {"trust server certificate", "trustservercertificate"});
+  const bool trust_asked =
+      trust != nullptr && IsYes(*trust) && driver.has_trust_server_certificate;
+  bool trust_written = false;
   for (const OdbcKeys* keys :
        {&driver.extra_keys,
         encrypted ? &driver.encrypted_keys : &driver.unencrypted_keys}) {
-    for (const auto& key : *keys) odbc.Add(key.first, key.second);
+    for (const auto& key : *keys) {
+      odbc.Add(key.first, key.second);
+      if (key.first == "TrustServerCertificate") trust_written = true;
+    }
   }
+  if (trust_asked && !trust_written) odbc.Add("TrustServerCertificate", "yes");
   odbc.Add("Server", ServerName(data_source ? *data_source : ""));
   if (database != nullptr && !database->empty()) {
     odbc.Add("Database", *database);

@@ -49,13 +49,16 @@ struct OdbcConnectSpec {
 // Timeout/Connection Timeout/Timeout -> login timeout in seconds
 // (kDefaultLoginTimeoutSeconds when absent, 0 or not a whole number); other
 // keys dropped; the driver's encrypted_keys when Use Encryption for
-// Data/Encrypt is true/yes, else its unencrypted_keys. A value holding ';',
-// starting with '{' or with space at an edge is braced; a '}' inside is then
-// written "}}" for a driver that reads it as one '}' (reads_doubled_braces:
-// Microsoft's), and for FreeTDS, which does not, the translation fails, so no
-// value can add a key. Fails for a malformed string, a missing provider and
-// one it cannot serve. Error messages never repeat the connection string (it
-// holds passwords).
+// Data/Encrypt is true/yes, else its unencrypted_keys; Trust Server
+// Certificate/TrustServerCertificate = true/yes -> TrustServerCertificate=yes
+// for a driver that has the key (has_trust_server_certificate), once. A
+// value holding ';', starting with '{' or with space at an edge is braced; a
+// '}' inside is then written "}}" for a driver that reads it as one '}'
+// (reads_doubled_braces: ODBC Driver 17 and later), and for any other (Native
+// Client, "SQL Server", FreeTDS) the translation fails with
+// kConnectionValueBrace, so no value can add a key. Fails for a malformed
+// string, a missing provider and one it cannot serve. Error messages never
+// repeat the connection string (it holds passwords).
 Status TranslateConnectionString(const std::string& oledb,
                                  const SqlServerDriver& driver,
                                  OdbcConnectSpec* out);

@@ -191,7 +191,7 @@ TEST(ConnStrTest, EncryptsOnlyWhenAsked) {
        "TrustServerCertificate=yes;Server=s"},
       {kServer + "Data Source=s;Use Encryption for Data=true", driver18,
        "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=yes;Server=s"},
-      {kServer + "Data Source=s;Encrypt=yes;TrustServerCertificate=yes",
+      {kServer + "Data Source=s;Encrypt=yes;TrustServerCertificate=no",
        driver18, "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=yes;Server=s"},
       // Older drivers do not encrypt by default.
       {kServer + "Data Source=s", driver17,
@@ -210,49 +210,137 @@ TEST(ConnStrTest, EncryptsOnlyWhenAsked) {
   }
 }
 
-// A '}' in a value that needs braces (a password): Microsoft's drivers read
-// "}}" inside braces as one '}'; FreeTDS does not, and the value is refused
-// there rather than let its rest become keys.
+// A '}' in a value that needs braces (a password): ODBC Driver 17 and later
+// read "}}" inside braces as one '}'; Native Client and the "SQL Server"
+// driver end the value at its first '}', FreeTDS at the first "};", and for
+// them the value is refused before connecting rather than let its rest
+// become keys.
 TEST(ConnStrTest, ClosingBraceInABracedValue) {
-  const SqlServerDriver microsoft[] = {
-      ChooseSqlServerDriverFrom("SQLOLEDB.1",
-                                {"ODBC Driver 18 for SQL Server"}),
-      ChooseSqlServerDriverFrom("SQLOLEDB.1", {}),
-      ChooseSqlServerDriverFrom("SQLNCLI10.1",
-                                {"SQL Server Native Client 10.0"}),
-  };
+  const std::vector<std::string> kDoubling = {"ODBC Driver 18 for SQL Server",
+                                              "ODBC Driver 17 for SQL Server"};
+  const std::vector<std::string> kFirstBraceEnds = {
+      "ODBC Driver 13 for SQL Server", "SQL Server Native Client 11.0",
+      "SQL Server Native Client 10.0", "SQL Native Client", "SQL Server"};
+  std::vector<SqlServerDriver> drivers;
+  for (const auto* names : {&kDoubling, &kFirstBraceEnds}) {
+    for (const std::string& name : *names) {
+      drivers.push_back(ChooseSqlServerDriverFrom(
+          "SQLOLEDB.1", name == "SQL Server" ? std::vector<std::string>{}
+                                             : std::vector<std::string>{name}));
+      ASSERT_EQ(drivers.back().name, name);
+    }
+  }
+  drivers.push_back(FreeTds());
   struct Case {
     std::string password;  // as the settings quote it
-    std::string written;   // PWD for Microsoft's drivers
-    bool freetds_refuses;
+    std::string doubled;   // PWD for Driver 17 and later
+    std::string other;     // PWD for the others; "" refused
   } cases[] = {
-      {"\"x};Driver={evil\"", "PWD={x}};Driver={evil};", true},
-      {"\"{a}\"", "PWD={{a}}};", true},
-      {"\"}}\"", "PWD=}};", false},      // no braces needed: as written
-      {"\" a}\"", "PWD={ a}}};", true},  // space at an edge
-      {"\"a}b;\"", "PWD={a}}b;};", true},
-      {"a}b", "PWD=a}b", false},
-      {"\"a;b\"", "PWD={a;b};", false},
+      {"a}b", "PWD=a}b", "PWD=a}b"},  // no braces needed: as written
+      {"\"a}b;c=d\"", "PWD={a}}b;c=d};", ""},
+      {"\"a}b;Trusted_Connection=yes\"", "PWD={a}}b;Trusted_Connection=yes};",
+       ""},
+      {"\"{a}\"", "PWD={{a}}};", ""},
+      {"\"}}\"", "PWD=}};", "PWD=}};"},
+      {"\"x};Driver={evil\"", "PWD={x}};Driver={evil};", ""},
+      {"\" a}\"", "PWD={ a}}};", ""},  // space at an edge
+      {"\"a}b;\"", "PWD={a}}b;};", ""},
+      {"\"a;b\"", "PWD={a;b};", "PWD={a;b};"},
   };
   for (const Case& c : cases) {
     const std::string input =
         kServer + "Data Source=s;User ID=u;Password=" + c.password;
-    for (const SqlServerDriver& driver : microsoft) {
+    for (const SqlServerDriver& driver : drivers) {
+      const std::string& expected =
+          driver.reads_doubled_braces ? c.doubled : c.other;
       OdbcConnectSpec odbc;
       const Status s = TranslateConnectionString(input, driver, &odbc);
-      ASSERT_TRUE(s.ok()) << s.message() << "\ninput: " << input;
       const std::string& text = odbc.connection_string;
-      EXPECT_EQ(text.substr(text.find(";PWD=") + 1), c.written)
+      const std::string sent =
+          s.ok() ? text.substr(text.find(";PWD=") + 1) : "";
+      EXPECT_EQ(sent, expected)
           << "input: " << input << " driver: " << driver.name;
+      if (!s.ok()) {
+        EXPECT_EQ(s.message(),
+                  FillText(kConnectionValueBrace, {{"anahtar", "PWD"}}))
+            << "input: " << input << " driver: " << driver.name;
+        EXPECT_EQ(text, "");
+      }
     }
-    OdbcConnectSpec odbc;
-    const Status s = TranslateConnectionString(input, FreeTds(), &odbc);
-    EXPECT_EQ(s.ok(), !c.freetds_refuses) << "input: " << input;
-    if (!s.ok()) {
-      EXPECT_EQ(s.message(),
-                FillText(kConnectionValueBrace, {{"anahtar", "PWD"}}))
-          << "input: " << input;
-    }
+  }
+}
+
+// The OLE DB providers' "Trust Server Certificate" (and the provider
+// string's "TrustServerCertificate"), true, becomes TrustServerCertificate=yes
+// for a driver that has that key, said once; false or absent keeps the
+// driver's own rule; other keys of the kind are dropped.
+TEST(ConnStrTest, TrustServerCertificateByDriver) {
+  const SqlServerDriver driver18 = ChooseSqlServerDriverFrom(
+      "SQLOLEDB.1", {"ODBC Driver 18 for SQL Server"});
+  const SqlServerDriver driver17 = ChooseSqlServerDriverFrom(
+      "SQLOLEDB.1", {"ODBC Driver 17 for SQL Server"});
+  const SqlServerDriver native10 = ChooseSqlServerDriverFrom(
+      "SQLNCLI10.1", {"SQL Server Native Client 10.0"});
+  const SqlServerDriver builtin = ChooseSqlServerDriverFrom("SQLOLEDB.1", {});
+  const std::string d18 = "DRIVER={ODBC Driver 18 for SQL Server};";
+  const std::string d17 = "DRIVER={ODBC Driver 17 for SQL Server};";
+  const std::string n10 = "DRIVER={SQL Server Native Client 10.0};";
+  const std::string sql = "DRIVER={SQL Server};";
+  const std::string enc = "Use Encryption for Data=True;";
+  struct Case {
+    std::string settings;  // the pairs before Data Source=s
+    SqlServerDriver driver;
+    std::string expected;
+  } cases[] = {
+      // Asked to encrypt and to trust: the server's own certificate passes.
+      {enc + "Trust Server Certificate=True;", driver18,
+       d18 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
+      {enc + "Trust Server Certificate=True;", driver17,
+       d17 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
+      {enc + "Trust Server Certificate=True;", native10,
+       n10 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
+      {enc + "trust server certificate = yes;", driver18,
+       d18 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
+      {enc + "TrustServerCertificate=yes;", driver18,
+       d18 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
+      {"Encrypt=yes;TrustServerCertificate=true;", driver17,
+       d17 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
+      // The "SQL Server" driver and FreeTDS have no such key.
+      {enc + "Trust Server Certificate=True;", builtin,
+       sql + "Encrypt=yes;Server=s"},
+      {enc + "Trust Server Certificate=True;", FreeTds(),
+       kTds + "Encryption=require;Server=s"},
+      // Not asked to encrypt: Driver 18 trusts as before, once; the older
+      // drivers do not encrypt, and are told to trust what the server
+      // encrypts with by itself.
+      {"Trust Server Certificate=True;", driver18,
+       d18 + "Encrypt=no;TrustServerCertificate=yes;Server=s"},
+      {"Trust Server Certificate=True;", driver17,
+       d17 + "TrustServerCertificate=yes;Server=s"},
+      // False, absent or no truth value: today's rule.
+      {enc + "Trust Server Certificate=False;", driver18,
+       d18 + "Encrypt=yes;Server=s"},
+      {enc + "Trust Server Certificate=SSPI;", driver18,
+       d18 + "Encrypt=yes;Server=s"},
+      {enc, driver18, d18 + "Encrypt=yes;Server=s"},
+      {enc, native10, n10 + "Encrypt=yes;Server=s"},
+      {"Trust Server Certificate=False;", driver18,
+       d18 + "Encrypt=no;TrustServerCertificate=yes;Server=s"},
+      // The last of several wins, as elsewhere.
+      {enc + "Trust Server Certificate=True;TrustServerCertificate=no;",
+       driver18, d18 + "Encrypt=yes;Server=s"},
+      // Other unknown keys are still dropped.
+      {enc + "Trust Server Certificate=True;Column Encryption Setting=Enabled;"
+             "HostNameInCertificate=x;Application Name=POS;",
+       driver18, d18 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = kServer + c.settings + "Data Source=s";
+    OdbcConnectSpec spec;
+    const Status s = TranslateConnectionString(input, c.driver, &spec);
+    EXPECT_TRUE(s.ok()) << "input: " << input << "\n" << s.message();
+    EXPECT_EQ(spec.connection_string, c.expected)
+        << "input: " << input << " driver: " << c.driver.name;
   }
 }
 

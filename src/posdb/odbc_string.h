@@ -9,11 +9,11 @@
 namespace terazi {
 
 // How a value reaches the driver. kBraced: as ODBC says, enclosed in braces
-// when it holds ';', starts with '{' or has space at an edge (FreeTDS).
-// kBracedDoubled: the same, and a '}' inside the braces is written "}}",
-// which Microsoft's drivers read as one '}'. kPlain: as written, for the
-// SQLite driver, which takes every character up to the next ';' literally,
-// braces included.
+// when it holds ';', starts with '{' or has space at an edge (FreeTDS, Native
+// Client, "SQL Server"). kBracedDoubled: the same, and a '}' inside the
+// braces is written "}}", which ODBC Driver 17 and later read as one '}'.
+// kPlain: as written, for the SQLite driver, which takes every character up to
+// the next ';' literally, braces included.
 enum class ValueForm { kBraced, kBracedDoubled, kPlain };
 
 // Builds "key=value;key=value" pair by pair. The first pair that cannot be
@@ -35,9 +35,10 @@ class OdbcStringBuilder {
   // value that no syntax can carry safely: one holding a NUL, which would
   // end the string in the driver; in plain form one holding ';' or starting
   // with '{' (the driver manager would read on to a '}'); in kBraced form one
-  // that needs braces and holds '}', because FreeTDS ends a braced value at
-  // the first "};" and does not read "}}" as one '}', so the rest of the
-  // value could become keys of their own.
+  // that needs braces and holds '}' (kConnectionValueBrace), because
+  // FreeTDS ends a braced value at the first "};", Native Client and the
+  // "SQL Server" driver at the first '}', and none reads "}}" as one '}', so
+  // the rest of the value could become keys of their own.
   void Add(const std::string& key, const std::string& value);
 
   // The first failure, or ok.

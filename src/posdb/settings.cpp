@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/small_file.h"
+#include "platform/unicode.h"
 #include "pugixml.hpp"
 #include "texts/texts.h"
 
@@ -186,14 +187,29 @@ void FindConnectionString(std::string_view xml_bytes, PosSettings* settings) {
       RemoveAll(RemoveAll(ContentOf(last_match), kStartTag), kEndTag);
 }
 
+bool IsServerConnectionText(const std::string& text) {
+  return Utf8ToU32(text).size() >= kMinServerConnectionChars;
+}
+
 PosSettings ReadPosSettings(const std::string& native_path) {
   PosSettings settings;
   std::string bytes;
   SmallFileProblem problem = SmallFileProblem::kNone;
-  const Status read =
-      ReadSmallFile(native_path, kMaxPosSettingsBytes, &bytes, &problem);
+  // A POS that saves its settings in place leaves them half-written for a
+  // moment: read like that they would send the run to the local database,
+  // which may hold an old copy of the prices.
+  const Status read = ReadSettledSmallFile(
+      native_path, kMaxPosSettingsBytes,
+      [](const std::string& read_bytes) {
+        return IsServerConnectionText(FindConnectionString(read_bytes));
+      },
+      &bytes, &problem);
   if (read.ok()) {
     FindConnectionString(bytes, &settings);
+    if (settings.problem == SettingsProblem::kNone &&
+        !IsServerConnectionText(settings.connection_string)) {
+      settings.problem = SettingsProblem::kTooShort;
+    }
     return settings;
   }
   switch (problem) {
@@ -213,6 +229,7 @@ PosSettings ReadPosSettings(const std::string& native_path) {
       break;
     case SmallFileProblem::kNone:
     case SmallFileProblem::kUnreadable:
+    case SmallFileProblem::kHeld:
       // The system's own words ("Permission denied"), without the number,
       // shown as the system's.
       settings.detail = FillText(
@@ -264,11 +281,13 @@ std::string SettingsProblemMessage(const PosSettings& settings) {
                                   {"durum", SettingsState(settings)}});
 }
 
-std::string SettingsUnreadableWarning(const PosSettings& settings) {
-  if (settings.problem != SettingsProblem::kUnreadable) return "";
-  return FillText(
-      kSettingsUnreadableWarning,
-      {{"yol", kPosSettingsPath}, {"durum", SettingsState(settings)}});
+std::string SettingsWarning(const PosSettings& settings) {
+  if (settings.problem == SettingsProblem::kNone ||
+      settings.problem == SettingsProblem::kMissing) {
+    return "";
+  }
+  return FillText(kSettingsWarning, {{"yol", kPosSettingsPath},
+                                     {"durum", SettingsState(settings)}});
 }
 
 }  // namespace terazi

@@ -16,6 +16,13 @@ extern const char kPosSettingsPath[];
 // stands at the path cannot fill the memory.
 constexpr size_t kMaxPosSettingsBytes = 2 * 1024 * 1024;
 
+// The fewest characters (Unicode code points) of a connection text that
+// gives server mode; a shorter one gives local mode.
+constexpr size_t kMinServerConnectionChars = 3;
+
+// Whether `text` (UTF-8) is long enough to give server mode.
+bool IsServerConnectionText(const std::string& text);
+
 // Why the settings gave no usable connection text, which means local mode.
 enum class SettingsProblem {
   kNone,
@@ -60,7 +67,10 @@ void FindConnectionString(std::string_view xml_bytes, PosSettings* settings);
 // Reads the settings file (a native path) and searches it. Only a regular
 // file of at most kMaxPosSettingsBytes is read; anything else at the path (a
 // folder, a FIFO, a device) is reported at once as kUnreadable, never waited
-// on.
+// on. A file that gives no text for server mode (not XML, no element, a text
+// too short) is read again for about a second (ReadSettledSmallFile), as is
+// one whose reading another program's lock refused: the POS may be saving
+// it. A text found but too short to give server mode is kTooShort.
 PosSettings ReadPosSettings(const std::string& native_path);
 
 // The Turkish line that tells the user why the local database was tried:
@@ -69,12 +79,13 @@ PosSettings ReadPosSettings(const std::string& native_path);
 std::string SettingsProblemMessage(const PosSettings& settings);
 
 // The Turkish warning told after the completion message when the settings
-// file is there but could not be read, so that the files came from the local
-// database, which may hold an old copy of the POS data: "Ayar dosyası
-// C:\LumPOS-Restaurant\Lumuser\LumSettings.txt: okunamadı (<why>). Yerel
-// veritabanı kullanıldı." "" for any other problem: a missing file is a PC
-// without the POS server.
-std::string SettingsUnreadableWarning(const PosSettings& settings);
+// file is there but gave no usable connection text (unreadable, not XML, no
+// element, too short), so that the files came from the local database, which
+// may hold an old copy of the POS data: "Ayar dosyası
+// C:\LumPOS-Restaurant\Lumuser\LumSettings.txt: XML değil. Yerel veritabanı
+// kullanıldı." "" for kNone and kMissing: a missing file is a PC without the
+// POS server.
+std::string SettingsWarning(const PosSettings& settings);
 
 }  // namespace terazi
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/unicode.h"
+#include "testing/test_files.h"
 
 namespace terazi {
 namespace {
@@ -336,35 +337,98 @@ TEST(SettingsTest, ProblemsAreNamed) {
             path + "yok. Yerel veritabanı denendi.");
 }
 
-TEST(SettingsTest, WarningAfterCompletionOnlyForAFileThatCouldNotBeRead) {
+TEST(SettingsTest, WarningAfterCompletionForAFileThatGaveNoConnectionText) {
   // Told with the completion message: the files came from the local
-  // database although a settings file is there. A missing file is a PC
-  // without the POS server; the other problems fail the run in local mode
-  // anyway when it has no local database.
+  // database although a settings file is there, whatever was wrong with it
+  // (the local database may hold an old copy of the POS data). A missing
+  // file is a PC without the POS server.
   const std::string path =
       "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt: ";
+  const std::string local = ". Yerel veritabanı kullanıldı.";
   const struct {
     SettingsProblem problem;
     const char* detail;
     std::string warning;
   } cases[] = {
       {SettingsProblem::kUnreadable, "Sharing violation.",
-       path + "okunamadı (Sharing violation.). Yerel veritabanı kullanıldı."},
+       path + "okunamadı (Sharing violation.)" + local},
       {SettingsProblem::kUnreadable, "bir klasör",
-       path + "okunamadı (bir klasör). Yerel veritabanı kullanıldı."},
+       path + "okunamadı (bir klasör)" + local},
+      {SettingsProblem::kNotXml, "", path + "XML değil" + local},
+      {SettingsProblem::kNoConnectionString, "",
+       path + "ConnectionString yok" + local},
+      {SettingsProblem::kNoDeclaration, "",
+       path + "ilk satırı (<?xml version=\"1.0\"?> gibi XML bildirimi) eksik" +
+           local},
+      {SettingsProblem::kTooShort, "",
+       path + "ConnectionString çok kısa" + local},
       {SettingsProblem::kNone, "", ""},
       {SettingsProblem::kMissing, "", ""},
-      {SettingsProblem::kNotXml, "", ""},
-      {SettingsProblem::kNoConnectionString, "", ""},
-      {SettingsProblem::kNoDeclaration, "", ""},
-      {SettingsProblem::kTooShort, "", ""},
   };
   for (const auto& c : cases) {
     PosSettings settings;
     settings.problem = c.problem;
     settings.detail = c.detail;
-    EXPECT_EQ(SettingsUnreadableWarning(settings), c.warning)
+    EXPECT_EQ(SettingsWarning(settings), c.warning)
         << static_cast<int>(c.problem) << " " << c.detail;
+  }
+}
+
+// What ReadPosSettings makes of each state a settings file can be in, and
+// the warning that a completed local run then adds to its message; a file
+// that gives no text for server mode is read for about a second before it is
+// taken as it is.
+TEST(SettingsTest, ReadPosSettingsTellsEachState) {
+  ScratchDir dir;
+  std::filesystem::create_directory(
+      std::filesystem::u8path(dir.Path("a folder.txt")));
+  const std::string local =
+      "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\"
+      "LumSettings.txt: ";
+  const struct {
+    const char* what;
+    const char* file;  // nullptr: nothing written there
+    std::string text;
+    SettingsProblem problem;
+    std::string warning;  // "" none; else the state in it
+  } cases[] = {
+      {"server text",
+       "<?xml version=\"1.0\"?><S><ConnectionString>Server=x"
+       "</ConnectionString></S>",
+       "Server=x", SettingsProblem::kNone, ""},
+      {"three letters",
+       "<?xml version=\"1.0\"?><S><ConnectionString>Çay"
+       "</ConnectionString></S>",
+       "Çay", SettingsProblem::kNone, ""},
+      {"two letters",
+       "<?xml version=\"1.0\"?><S><ConnectionString>Çş"
+       "</ConnectionString></S>",
+       "Çş", SettingsProblem::kTooShort, "ConnectionString çok kısa"},
+      {"half-written", "<?xml version=\"1.0\"?><S><Connection", "",
+       SettingsProblem::kNotXml, "XML değil"},
+      {"emptied", "", "", SettingsProblem::kNotXml, "XML değil"},
+      {"no element", "<?xml version=\"1.0\"?><S><Language>tr</Language></S>",
+       "", SettingsProblem::kNoConnectionString, "ConnectionString yok"},
+      {"no declaration", "<S><ConnectionString>Server=x</ConnectionString></S>",
+       "", SettingsProblem::kNoDeclaration,
+       "ilk satırı (<?xml version=\"1.0\"?> gibi XML bildirimi) eksik"},
+      {"a folder", nullptr, "", SettingsProblem::kUnreadable,
+       "okunamadı (bir klasör)"},
+      {"missing", nullptr, "", SettingsProblem::kMissing, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Path(std::string(c.what) + ".txt");
+    if (c.file != nullptr) dir.Write(std::string(c.what) + ".txt", c.file);
+    const PosSettings settings = ReadPosSettings(path);
+    EXPECT_EQ(settings.connection_string, c.text);
+    EXPECT_EQ(static_cast<int>(settings.problem), static_cast<int>(c.problem));
+    EXPECT_EQ(IsServerConnectionText(c.text),
+              c.problem == SettingsProblem::kNone);
+    EXPECT_EQ(SettingsWarning(settings),
+              c.warning.empty()
+                  ? ""
+                  : local + c.warning + ". Yerel veritabanı kullanıldı.");
   }
 }
 

@@ -47,11 +47,11 @@ inline constexpr char kNewFileLeftMessage[] =
 inline constexpr char kSettingsNote[] =
     "Ayar dosyası {yol}: {durum}. Yerel veritabanı denendi.";
 // After the completion message (warning icon) when the settings file is
-// there but could not be read, so that the files came from the local
-// database.
-inline constexpr char kSettingsUnreadableWarning[] =
+// there but gave no usable connection text, so that the files came from the
+// local database.
+inline constexpr char kSettingsWarning[] =
     "Ayar dosyası {yol}: {durum}. Yerel veritabanı kullanıldı.";
-// {durum} of kSettingsNote and kSettingsUnreadableWarning, followed by
+// {durum} of kSettingsNote and kSettingsWarning, followed by
 // " (detail)" when there is one.
 inline constexpr char kSettingsMissing[] = "yok";
 inline constexpr char kSettingsUnreadable[] = "okunamadı";
@@ -177,7 +177,8 @@ inline constexpr char kPosixUsageMessage[] =
 // barcode that is not 4 characters long, which never go to the scale.
 inline constexpr char kCountLine[] = "Terazi dosyasına {sayı} ürün yazıldı.";
 inline constexpr char kCountLineWithOthers[] =
-    "Terazi dosyasına {yazılan} ürün yazıldı; barkodu 4 karakter olmayan {diğer} "
+    "Terazi dosyasına {yazılan} ürün yazıldı; barkodu 4 karakter olmayan "
+    "{diğer} "
     "ürün aktarılmadı.";
 
 // Instead of one line per file when the files' folder is not there.
