@@ -49,17 +49,6 @@ SQLRETURN SQL_API NoTotalGetData(SQLHSTMT statement, SQLUSMALLINT column,
   return rc;
 }
 
-class QueryRows : public RowSource {
- public:
-  explicit QueryRows(ProductQuery* query) : query_(query) {}
-  Status Next(ProductRow* row, bool* has_row) override {
-    return query_->Next(row, has_row);
-  }
-
- private:
-  ProductQuery* query_;
-};
-
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in),
@@ -164,7 +153,8 @@ class NoTotalTest : public ::testing::Test {
     QueryRows rows(&query);
     LeftOutRows left_out;
     PluClashes clashes;
-    out.status = WalkRows(&rows, &files, &left_out, &clashes);
+    InexactNames inexact;
+    out.status = WalkRows(&rows, &files, &left_out, &clashes, &inexact);
     query.Close();
     EXPECT_EQ(FinishOutputs(&files), "");
     out.scale_file = ReadWhole(scale);
