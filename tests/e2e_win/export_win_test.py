@@ -1074,7 +1074,7 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                                environment={"LC_ALL": "en_US.UTF-8"})
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", fixtures.COMPLETION + fixtures.inexact_section(
+            ("warning", self.completion() + fixtures.inexact_section(
                 4, 1252, "Şiş Köfte (barkod \"0001\")",
                 "Pizza 🍕 (barkod \"0002\")",
                 "İçli Köfte Ğ (barkod \"0003\")",
