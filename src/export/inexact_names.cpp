@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "export/left_out.h"
-#include "platform/message_text.h"
 #include "texts/texts.h"
 
 namespace terazi {
@@ -13,8 +12,7 @@ void InexactNames::Add(const ProductRow& row) {
   if (listed_.size() >= kListed) return;
   Entry entry;
   entry.name = NameForMessage(row.name);
-  entry.barcode =
-      row.barcode.null ? "" : TextForMessage(row.barcode.text, kShownNameChars);
+  entry.barcode = BarcodeForMessage(row.barcode);
   listed_.push_back(std::move(entry));
 }
 

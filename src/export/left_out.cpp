@@ -34,6 +34,10 @@ std::string NameForMessage(const TextValue& name) {
   return TextForMessage(name.text, kShownNameChars);
 }
 
+std::string BarcodeForMessage(const TextValue& barcode) {
+  return barcode.null ? "" : TextForMessage(barcode.text, kShownNameChars);
+}
+
 const char* ScaleFaultText(LineFault fault) {
   const char* text = CommonFaultText(fault);
   return text != nullptr ? text : kFaultScalePriceTooLong;
@@ -50,8 +54,7 @@ void LeftOutRows::Add(const ProductRow& row, LineFault scale, LineFault list) {
   if (listed_.size() >= kListed) return;
   Entry entry;
   entry.name = NameForMessage(row.name);
-  entry.barcode =
-      row.barcode.null ? "" : TextForMessage(row.barcode.text, kShownNameChars);
+  entry.barcode = BarcodeForMessage(row.barcode);
   entry.scale = scale;
   entry.list = list;
   listed_.push_back(std::move(entry));

@@ -25,6 +25,10 @@ static_assert(kShownNameChars < kKeptTextChars,
 // (TextForMessage), "(adsız)" for a null or empty one.
 std::string NameForMessage(const TextValue& name);
 
+// An item's barcode as a message shows it: cut and cleaned as a name, "" for
+// a null one.
+std::string BarcodeForMessage(const TextValue& barcode);
+
 // The plain Turkish words for why a line failed; the price fields of the two
 // files differ, so kPriceTooLong names the file's field. "" for kNone.
 const char* ScaleFaultText(LineFault fault);
