@@ -17,6 +17,13 @@ namespace terazi {
 // a number. No binary floating point is involved, so any size is exact.
 bool PriceInHundredths(std::string_view text, std::string *hundredths);
 
+// PriceInHundredths for the form nearly every price text has ("12.50", "7",
+// "0.125", "12.5000"): at most 15 digits, then nothing or a point and any
+// number of digits, worked out in one machine word. Returns false, leaving
+// `hundredths` alone, for any other text; for such a text it gives what
+// PriceInHundredths gives.
+bool ShortPriceInHundredths(std::string_view text, std::string *hundredths);
+
 // A decimal number as written in a text: the value is the digits of `whole`
 // followed by those of `fraction`, read as one integer, times
 // 10^(exponent - fraction's length), negative when `negative`. The views

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace terazi {
 namespace {
@@ -172,6 +173,54 @@ TEST(DecimalTest, ParseThenRound) {
   ASSERT_TRUE(ParseDecimal("1e999", &number));
   std::string hundredths;
   EXPECT_FALSE(RoundToHundredths(number, &hundredths));
+}
+
+// The short form gives what the general reading gives, for every text it
+// takes, and leaves every other text to it: texts made of whole parts of 1
+// to 17 digits (the longest it takes is 15) and fractions of 0 to 5 digits
+// around the rounding's edges (4, 5 and 9 in the third place, carries through
+// nines), with and without the point, and the forms it must refuse.
+TEST(DecimalTest, ShortFormAsTheGeneralReading) {
+  std::vector<std::string> texts = {
+      "0",  "0.",  "00.005", "0.004999", ".5",   "-1.5", "+1", " 1",
+      "1 ", "1e2", "1.5e1",  "1..5",     "1.5.", "1.5x", "",   "."};
+  for (const char* whole : {"0", "7", "99", "1234", "999999999999999"}) {
+    for (const char* fraction :
+         {"", "0", "5", "49", "995", "994", "12345", "999", "0050", "005"}) {
+      texts.push_back(whole);
+      texts.push_back(std::string(whole) + "." + fraction);
+    }
+  }
+  for (size_t digits = 1; digits <= 17; ++digits) {
+    texts.push_back(std::string(digits, '9') + ".995");
+    texts.push_back("1" + std::string(digits - 1, '0'));
+  }
+  size_t taken = 0;
+  for (const std::string& text : texts) {
+    std::string general;
+    DecimalText number;
+    const bool general_ok =
+        ParseDecimal(text, &number) && RoundToHundredths(number, &general);
+    std::string hundredths = "untouched";
+    if (!ShortPriceInHundredths(text, &hundredths)) {
+      EXPECT_EQ(hundredths, "untouched") << "input: " << text;
+      continue;
+    }
+    ++taken;
+    ASSERT_TRUE(general_ok) << "input: " << text;
+    EXPECT_EQ(hundredths, general) << "input: " << text;
+    std::string through_price;
+    ASSERT_TRUE(PriceInHundredths(text, &through_price)) << "input: " << text;
+    EXPECT_EQ(through_price, general) << "input: " << text;
+  }
+  // Every whole part of up to 15 digits with a fraction went the short way.
+  EXPECT_GE(taken, 5u * 10u * 2u);
+  for (const char* refused : {".5", "-1.5", "+1", " 1", "1e2", "1..5",
+                              "1234567890123456", "1234567890123456.5"}) {
+    std::string hundredths;
+    EXPECT_FALSE(ShortPriceInHundredths(refused, &hundredths))
+        << "input: " << refused;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,16 @@ namespace terazi {
 namespace {
 
 constexpr size_t kPluCodes = 10000;  // 0 to 9999
+// A kept variant's sizes and places in the arenas fit its fields: at most
+// kPluCodes * kPrices lines of a few dozen bytes and names of
+// kKeptTextChars characters are kept.
+static_assert(kKeptTextChars <= UINT8_MAX, "a kept name's size");
+static_assert(kLongestPluListLine <= UINT16_MAX, "a kept line's size");
+static_assert(uint64_t{kPluCodes} * PluClashes::kPrices * kLongestPluListLine <=
+                      UINT32_MAX &&
+                  uint64_t{kPluCodes} * PluClashes::kPrices * kKeptTextChars <=
+                      UINT32_MAX,
+              "a kept line's or name's place");
 constexpr size_t kScalePluAt = std::char_traits<char>::length(kScaleLinePrefix);
 // Counted from the end: only the name before it may take more than one byte
 // a character in some code pages.
@@ -44,7 +54,15 @@ std::string PriceForMessage(uint32_t hundredths) {
   return std::to_string(hundredths / 100) + "," + cents;
 }
 
-PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {}
+PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
+  // Room for the most the walk can keep, asked for once: the system gives
+  // memory only where it is written, and the walk then never moves what it
+  // kept to grow (each move of a large block costs a copy and the return of
+  // the old one).
+  entries_.reserve(kPluCodes);
+  lines_.reserve(kPluCodes * kPrices * kLongestPluListLine);
+  names_.reserve(kPluCodes * kPrices * kKeptTextChars);
+}
 
 void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
                      std::string_view plu_list_line) {
@@ -63,9 +81,7 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
   const uint32_t hundredths = Hundredths(scale_line);
   for (size_t i = 0; i < entry.variants; ++i) {
     const Variant& kept = entry.kept[i];
-    if (kept.hundredths == hundredths && kept.plu_list_line == plu_list_line) {
-      return;
-    }
+    if (kept.hundredths == hundredths && Line(kept) == plu_list_line) return;
   }
   if (entry.variants == 1) ++clashing_;
   if (entry.variants == kPrices) {
@@ -73,9 +89,21 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
     return;
   }
   Variant& variant = entry.kept[entry.variants++];
-  variant.plu_list_line = plu_list_line;
   variant.hundredths = hundredths;
-  variant.name = row.name;
+  variant.line_at = static_cast<uint32_t>(lines_.size());
+  variant.line_size = static_cast<uint16_t>(plu_list_line.size());
+  lines_.append(plu_list_line);
+  variant.name_null = row.name.null;
+  variant.name_at = static_cast<uint32_t>(names_.size());
+  variant.name_size = static_cast<uint8_t>(row.name.text.size());
+  names_.append(row.name.text);
+}
+
+TextValue PluClashes::Name(const Variant& v) const {
+  TextValue name;
+  name.null = v.name_null;
+  name.text = names_.substr(v.name_at, v.name_size);
+  return name;
 }
 
 std::string PluClashes::Report(size_t listed) const {
@@ -94,7 +122,7 @@ std::string PluClashes::Report(size_t listed) const {
       const Variant& v = entry.kept[i];
       if (i > 0) prices += " / ";
       // A name is told again only where it changes.
-      std::string name = NameForMessage(v.name);
+      std::string name = NameForMessage(Name(v));
       if (i == 0 || name != last_name) prices += name + " ";
       last_name = std::move(name);
       prices += PriceForMessage(v.hundredths);

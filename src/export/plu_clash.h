@@ -43,13 +43,17 @@ class PluClashes {
 
  private:
   // One price and name of a PLU code: the PLU list line stands for both
-  // (lines with the same PLU code, name and price are the same line).
+  // (lines with the same PLU code, name and price are the same line). The
+  // line and the name are kept in the arenas below, so that keeping one
+  // allocates nothing of its own and an entry is one small block: the
+  // prices are compared first, the line only where a price is the same.
   struct Variant {
-    std::string plu_list_line;
     uint32_t hundredths = 0;
-    // As the row had it; made into the message's form only for the codes
-    // the message lists, not for every variant kept.
-    TextValue name;
+    uint32_t line_at = 0;  // in lines_
+    uint32_t name_at = 0;  // in names_
+    uint16_t line_size = 0;
+    uint8_t name_size = 0;
+    bool name_null = true;
   };
   struct Entry {
     uint16_t plu = 0;
@@ -58,9 +62,18 @@ class PluClashes {
     std::array<Variant, kPrices> kept;
   };
 
+  std::string_view Line(const Variant& v) const {
+    return std::string_view(lines_).substr(v.line_at, v.line_size);
+  }
+  // The name as the row had it, made into the message's form only for the
+  // codes the message lists, not for every variant kept.
+  TextValue Name(const Variant& v) const;
+
   // Entry index + 1 for each PLU code, 0 when it has not been written.
   std::vector<uint16_t> entry_of_;
   std::vector<Entry> entries_;  // in the order the files first have them
+  std::string lines_;           // the kept PLU list lines, one after another
+  std::u32string names_;        // the kept names, one after another
   size_t clashing_ = 0;
 };
 

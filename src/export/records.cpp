@@ -1,6 +1,7 @@
 #include "export/records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "export/decimal.h"
@@ -59,30 +60,49 @@ constexpr bool IsControl(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Appends the first `width` characters of the name (none for a null name),
-// filled with spaces to `width` when `fill` is set, each control character
-// as a space. Returns false when the code page could not write a character
-// of them exactly (a best fit or '?'). The code page gives a byte below 0x20
-// or DEL only for those controls themselves, whatever its best fit, and the
-// bytes are looked at once more so that no such byte ever reaches a field.
-bool AppendName(const TextValue& name, size_t width, bool fill,
-                std::string* out) {
-  const size_t n = name.null ? 0 : std::min(name.text.size(), width);
-  std::u32string_view text = std::u32string_view(name.text).substr(0, n);
-  std::u32string cleaned;
-  if (std::any_of(text.begin(), text.end(), IsControl)) {
-    cleaned.assign(text);
-    std::replace_if(cleaned.begin(), cleaned.end(), IsControl, U' ');
-    text = cleaned;
+// A name's bytes as the lines take them: the first characters of the name,
+// converted once for both lines (the scale line's are the first of the PLU
+// list's).
+struct NameBytes {
+  char bytes[std::max(kScaleNameWidth, kListNameWidth)];
+  size_t size = 0;
+  // False when the code page could not write a character of them exactly
+  // (a best fit or '?').
+  bool exact = true;
+
+  std::string_view first(size_t chars) const {
+    return std::string_view(bytes, std::min(size, chars));
   }
-  const size_t start = out->size();
-  const bool exact = AppendAnsi(text, out);
-  for (size_t k = start; k < out->size(); ++k) {
-    char& c = (*out)[k];
+};
+
+// The first `chars` characters of the name (none for a null name), each
+// control character as a space. The code page gives a byte below 0x20 or
+// DEL only for those controls themselves, whatever its best fit, and the
+// bytes are looked at once more so that no such byte ever reaches a field.
+void ConvertName(const TextValue& name, size_t chars, NameBytes* out) {
+  const size_t n = name.null ? 0 : std::min(name.text.size(), chars);
+  out->size = n;
+  out->exact = true;
+  // Printable ASCII, most of any menu text, is its own byte in every ANSI
+  // code page; the code page is asked only from the first other character.
+  size_t ascii = 0;
+  for (; ascii < n; ++ascii) {
+    const char32_t c = name.text[ascii];
+    if (c < 0x20 || c >= 0x7F) break;
+    out->bytes[ascii] = static_cast<char>(c);
+  }
+  if (ascii == n) return;
+  char32_t cleaned[sizeof out->bytes];
+  for (size_t i = ascii; i < n; ++i) {
+    const char32_t c = name.text[i];
+    cleaned[i] = IsControl(c) ? U' ' : c;
+  }
+  out->exact = WriteAnsi(std::u32string_view(cleaned + ascii, n - ascii),
+                         out->bytes + ascii);
+  for (size_t k = ascii; k < n; ++k) {
+    char& c = out->bytes[k];
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
-  if (fill) out->append(width - n, ' ');
-  return exact;
 }
 
 // The price in hundredths as digits, "-" first when negative; the fault
@@ -107,21 +127,11 @@ LineFault ScalePriceFault(std::string_view hundredths) {
   return LineFault::kNone;
 }
 
-void AppendScalePrice(std::string_view hundredths, std::string* out) {
-  out->append(kScalePriceWidth - hundredths.size(), '0');
-  out->append(hundredths);
-}
-
 // Whether the price fits the PLU list's picture "#" uncut: 9 characters,
 // "-" included.
 LineFault ListPriceFault(std::string_view hundredths) {
   if (hundredths.size() > kListPriceWidth) return LineFault::kPriceTooLong;
   return LineFault::kNone;
-}
-
-// The picture "#": nothing at all for zero.
-void AppendListPrice(std::string_view hundredths, std::string* out) {
-  if (hundredths != "0") out->append(hundredths);
 }
 
 // What both lines take from the row, read once: the PLU code and the price
@@ -138,59 +148,81 @@ LineFault ReadRowValues(const ProductRow& row, RowValues* values) {
   return Hundredths(row, &values->hundredths);
 }
 
-// Every check comes before the first character is appended, so a failed
-// line leaves `out` as it was.
-// `*name_exact` is set to false when the name's letters were not all
-// written exactly, and left alone otherwise.
-LineFault AppendScaleLine(const ProductRow& row, const RowValues& values,
-                          std::string* out, bool* name_exact) {
-  const LineFault fault = ScalePriceFault(values.hundredths);
-  if (fault != LineFault::kNone) return fault;
-  const std::string_view plu_code(values.plu, kPluWidth);
-  out->append(kScaleLinePrefix);
-  out->append(plu_code);
-  out->append(kScalePluGap);
-  if (!AppendName(row.name, kScaleNameWidth, /*fill=*/true, out)) {
-    *name_exact = false;
-  }
-  out->append(plu_code);
-  AppendScalePrice(values.hundredths, out);
-  out->append(kScaleLineSuffix);
-  return LineFault::kNone;
+// Copies `text` to `*at` and moves `*at` past it.
+void Put(std::string_view text, char** at) {
+  std::memcpy(*at, text.data(), text.size());
+  *at += text.size();
 }
 
-LineFault AppendPluListLine(const ProductRow& row, const RowValues& values,
-                            std::string* out, bool* name_exact) {
-  const LineFault fault = ListPriceFault(values.hundredths);
-  if (fault != LineFault::kNone) return fault;
-  out->append(kPluListHead);
-  if (!AppendName(row.name, kListNameWidth, /*fill=*/false, out)) {
-    *name_exact = false;
-  }
-  out->append(kPluListBeforePlu);
-  out->append(values.plu, kPluWidth);
-  out->append(kPluListBeforePrice);
-  AppendListPrice(values.hundredths, out);
-  out->append(kPluListTail);
-  return LineFault::kNone;
+void Fill(char c, size_t n, char** at) {
+  std::memset(*at, c, n);
+  *at += n;
+}
+
+// Both builders check everything before a line is appended, so a failed
+// line leaves its string as it was; a built line is appended whole, its
+// size known before its first byte is written.
+
+// `name` holds at most kScaleNameWidth bytes.
+void AppendScaleLine(const RowValues& values, std::string_view name,
+                     std::string* out) {
+  const std::string_view plu_code(values.plu, kPluWidth);
+  const size_t start = out->size();
+  out->resize(start + kScaleLineWidth);
+  char* at = &(*out)[start];
+  Put(kScaleLinePrefix, &at);
+  Put(plu_code, &at);
+  Put(kScalePluGap, &at);
+  Put(name, &at);
+  Fill(' ', kScaleNameWidth - name.size(), &at);
+  Put(plu_code, &at);
+  // The picture "#00000000".
+  Fill('0', kScalePriceWidth - values.hundredths.size(), &at);
+  Put(values.hundredths, &at);
+  Put(kScaleLineSuffix, &at);
+}
+
+// `name` holds at most kListNameWidth bytes.
+void AppendPluListLine(const RowValues& values, std::string_view name,
+                       std::string* out) {
+  // The picture "#": nothing at all for zero.
+  const std::string_view price =
+      values.hundredths == "0" ? std::string_view() : values.hundredths;
+  const std::string_view parts[] = {
+      kPluListHead,        name,
+      kPluListBeforePlu,   std::string_view(values.plu, kPluWidth),
+      kPluListBeforePrice, price,
+      kPluListTail};
+  size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  const size_t start = out->size();
+  out->resize(start + size);
+  char* at = &(*out)[start];
+  for (const std::string_view part : parts) Put(part, &at);
 }
 
 }  // namespace
 
 LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
   RowValues values;
-  const LineFault fault = ReadRowValues(row, &values);
+  LineFault fault = ReadRowValues(row, &values);
+  if (fault == LineFault::kNone) fault = ScalePriceFault(values.hundredths);
   if (fault != LineFault::kNone) return fault;
-  bool name_exact = true;
-  return AppendScaleLine(row, values, out, &name_exact);
+  NameBytes name;
+  ConvertName(row.name, kScaleNameWidth, &name);
+  AppendScaleLine(values, name.first(kScaleNameWidth), out);
+  return LineFault::kNone;
 }
 
 LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
   RowValues values;
-  const LineFault fault = ReadRowValues(row, &values);
+  LineFault fault = ReadRowValues(row, &values);
+  if (fault == LineFault::kNone) fault = ListPriceFault(values.hundredths);
   if (fault != LineFault::kNone) return fault;
-  bool name_exact = true;
-  return AppendPluListLine(row, values, out, &name_exact);
+  NameBytes name;
+  ConvertName(row.name, kListNameWidth, &name);
+  AppendPluListLine(values, name.first(kListNameWidth), out);
+  return LineFault::kNone;
 }
 
 LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
@@ -199,10 +231,22 @@ LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
   const LineFault fault = ReadRowValues(row, &values);
   if (fault != LineFault::kNone) return LineFaults{fault, fault};
   LineFaults faults;
-  faults.scale_line =
-      AppendScaleLine(row, values, scale_line, &faults.name_exact);
-  faults.plu_list_line =
-      AppendPluListLine(row, values, plu_list_line, &faults.name_exact);
+  faults.scale_line = ScalePriceFault(values.hundredths);
+  faults.plu_list_line = ListPriceFault(values.hundredths);
+  const bool scale = faults.scale_line == LineFault::kNone;
+  const bool list = faults.plu_list_line == LineFault::kNone;
+  if (!scale && !list) return faults;
+  // The name is converted once, as far as the longer of the lines built
+  // takes it, and is exact when the characters those lines hold are.
+  NameBytes name;
+  ConvertName(row.name, list ? kListNameWidth : kScaleNameWidth, &name);
+  faults.name_exact = name.exact;
+  if (scale) {
+    AppendScaleLine(values, name.first(kScaleNameWidth), scale_line);
+  }
+  if (list) {
+    AppendPluListLine(values, name.first(kListNameWidth), plu_list_line);
+  }
   return faults;
 }
 

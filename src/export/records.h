@@ -73,6 +73,13 @@ constexpr std::size_t kListPriceWidth = 9;
 constexpr char kPluListTail[] =
     "\t4\t27\t 0.000\t14\t0\t 0.000\t5\t0\t0\t0\t0\t0\t0\t\t0";
 constexpr std::size_t kPluListFieldCount = 21;
+// The longest PLU list line: its constant fields, the name and the price at
+// their widest.
+constexpr std::size_t kLongestPluListLine =
+    std::char_traits<char>::length(kPluListHead) + kListNameWidth +
+    std::char_traits<char>::length(kPluListBeforePlu) + kPluWidth +
+    std::char_traits<char>::length(kPluListBeforePrice) + kListPriceWidth +
+    std::char_traits<char>::length(kPluListTail);
 
 // Why a row's line could not be built. A line is never written with a
 // number other than the row's: a price whose text would be cut to its

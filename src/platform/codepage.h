@@ -18,6 +18,10 @@ namespace terazi {
 // ASCII is the same bytes in every ANSI code page and costs no look-up.
 bool AppendAnsi(std::u32string_view text, std::string* out);
 
+// The same bytes as AppendAnsi, written to `out[0]` to `out[text.size() - 1]`
+// instead of appended, for a caller that knows where they go.
+bool WriteAnsi(std::u32string_view text, char* out);
+
 // The code points of 8-bit ANSI text, one per byte.
 std::u32string DecodeAnsi(std::string_view bytes);
 

@@ -40,26 +40,18 @@ bool ReadsBackAs(unsigned char b, char32_t c) {
 
 unsigned AnsiCodePage() { return kTurkishAnsiCodePage; }
 
-bool AppendAnsi(std::u32string_view text, std::string* out) {
-  // Converted a piece at a time on the stack and appended, so that the
-  // string is not first filled with bytes that are written over at once.
-  char piece[128];
+bool WriteAnsi(std::u32string_view text, char* out) {
   bool exact = true;
-  while (!text.empty()) {
-    const size_t n = std::min(text.size(), sizeof piece);
-    for (size_t i = 0; i < n; ++i) {
-      // ASCII, most of any menu text, is the same bytes in Windows-1254.
-      const char32_t c = text[i];
-      if (c < 0x80) {
-        piece[i] = static_cast<char>(c);
-      } else {
-        const unsigned char b = c < 0x10000 ? kFromUnicode.bytes[c] : 0;
-        piece[i] = b != 0 ? static_cast<char>(b) : '?';
-        exact = exact && ReadsBackAs(b, c);
-      }
+  for (size_t i = 0; i < text.size(); ++i) {
+    // ASCII, most of any menu text, is the same bytes in Windows-1254.
+    const char32_t c = text[i];
+    if (c < 0x80) {
+      out[i] = static_cast<char>(c);
+    } else {
+      const unsigned char b = c < 0x10000 ? kFromUnicode.bytes[c] : 0;
+      out[i] = b != 0 ? static_cast<char>(b) : '?';
+      exact = exact && ReadsBackAs(b, c);
     }
-    out->append(piece, n);
-    text.remove_prefix(n);
   }
   return exact;
 }

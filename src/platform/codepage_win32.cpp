@@ -70,15 +70,13 @@ char OneByte(UINT code_page, wchar_t c, bool* exact) {
 
 }  // namespace
 
-bool AppendAnsi(std::u32string_view text, std::string* out) {
+bool WriteAnsi(std::u32string_view text, char* out) {
   // ASCII is the same bytes in every ANSI code page: most names are written
   // without asking the system anything.
   size_t ascii = 0;
-  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
-  const size_t start = out->size();
-  out->resize(start + text.size(), '?');
-  for (size_t i = 0; i < ascii; ++i) {
-    (*out)[start + i] = static_cast<char>(text[i]);
+  while (ascii < text.size() && text[ascii] < 0x80) {
+    out[ascii] = static_cast<char>(text[ascii]);
+    ++ascii;
   }
   if (ascii == text.size()) return true;
   // One UTF-16 unit per code point: characters outside the BMP (a surrogate
@@ -96,7 +94,7 @@ bool AppendAnsi(std::u32string_view text, std::string* out) {
     }
   }
   const UINT code_page = AnsiCodePage();
-  char* const bytes = &(*out)[start + ascii];
+  char* const bytes = out + ascii;
   if (IsSingleByte(code_page)) {
     const Converted converted = ConvertSingleByte(code_page, wide, bytes);
     if (converted != Converted::kFailed) {

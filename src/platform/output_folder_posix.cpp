@@ -69,7 +69,13 @@ Status FileWriter::CreateTemporary() {
 }
 
 Status FileWriter::Write(std::string_view bytes) {
-  return WriteAll(file_.get(), bytes);
+  const Status s = WriteAll(file_.get(), bytes);
+  // What was written starts on its way to the disk now, while the rows are
+  // still being walked, so that the sync before the move waits only for the
+  // last of it rather than for the whole file. Only the timing depends on
+  // it: the sync is still what makes the file durable.
+  if (s.ok()) (void)::sync_file_range(file_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  return s;
 }
 
 Status FileWriter::SyncAndClose() {

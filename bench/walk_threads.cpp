@@ -1,0 +1,179 @@
+// Where the export's time goes: runs the export's own steps (connection,
+// product query, row walk on its two threads, the files put in place) with
+// the program's code, and prints the wall time of each step and, for each of
+// the walk's two threads, the time it was busy (its CPU time) and the time
+// it waited: the reading thread for the driver (wall in the fetch beyond
+// its CPU) and for a free set, the writing thread for a filled set.
+//
+// usage: walk_threads FOLDER "ODBC CONNECTION STRING" [SQLITE DATABASE]
+// FOLDER gets TERAZI.txt and "PLU LİSTE.txp" as the export writes them.
+
+#include <pthread.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "export/inexact_names.h"
+#include "export/left_out.h"
+#include "export/output_files.h"
+#include "export/plu_clash.h"
+#include "export/row_walk.h"
+#include "posdb/connstr.h"
+#include "posdb/odbc.h"
+#include "posdb/product_query.h"
+
+namespace {
+
+double Now() {
+  return std::chrono::duration<double>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The calling thread's CPU time in seconds.
+double ThreadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The query's rows as the export walks them, timed on the thread that calls
+// each function. Fill runs on the reading thread; Rows and Read on the
+// writing thread, which calls Rows once a set before reading it out.
+class TimedRows : public terazi::RowSource {
+ public:
+  explicit TimedRows(terazi::ProductQuery* query) : rows_(query) {}
+
+  void MakeSets(size_t sets) override { rows_.MakeSets(sets); }
+
+  terazi::Status Fill(size_t set, bool* last) override {
+    const double wall = Now();
+    const double cpu = ThreadCpu();
+    if (reader_first_ == 0) reader_first_ = wall;
+    if (reader_left_ > 0) reader_set_wait_ += wall - reader_left_;
+    terazi::Status s = rows_.Fill(set, last);
+    reader_left_ = Now();
+    fetch_wall_ += reader_left_ - wall;
+    fetch_cpu_ += ThreadCpu() - cpu;
+    ++fills_;
+    return s;
+  }
+
+  size_t Rows(size_t set) const override {
+    const double wall = Now();
+    if (writer_first_ == 0) {
+      writer_first_ = wall;
+      // Named for profilers, which then tell the two threads apart.
+      pthread_setname_np(pthread_self(), "writing");
+    }
+    // The set before this one was read out and written between the last
+    // call and this one; the rest of that time the writer waited.
+    if (writer_last_ > 0) {
+      const double cpu = ThreadCpu();
+      writer_cpu_ += cpu - writer_cpu_at_;
+      writer_span_ += wall - writer_last_;
+    }
+    writer_last_ = wall;
+    writer_cpu_at_ = ThreadCpu();
+    const size_t n = rows_.Rows(set);
+    rows_total_ += n;
+    return n;
+  }
+
+  void Read(size_t set, size_t index, terazi::ProductRow* row) const override {
+    rows_.Read(set, index, row);
+  }
+
+  // The figures, after the walk: the writing thread's last set is not in
+  // them.
+  void Print(double walk_wall) const {
+    std::printf("walk: %.4f s wall, %llu rows in %llu fetches\n", walk_wall,
+                static_cast<unsigned long long>(rows_total_),
+                static_cast<unsigned long long>(fills_));
+    std::printf(
+        "reading thread: busy %.4f s (cpu in the fetch), waiting %.4f s for "
+        "the driver and %.4f s for a free set\n",
+        fetch_cpu_, fetch_wall_ - fetch_cpu_, reader_set_wait_);
+    std::printf(
+        "writing thread: busy %.4f s (cpu, all sets but the last), waiting "
+        "%.4f s for a filled set (%.4f s before the first)\n",
+        writer_cpu_, writer_span_ - writer_cpu_, writer_first_ - reader_first_);
+  }
+
+ private:
+  terazi::QueryRows rows_;
+  double reader_first_ = 0;
+  double reader_left_ = 0;
+  double reader_set_wait_ = 0;
+  double fetch_wall_ = 0;
+  double fetch_cpu_ = 0;
+  uint64_t fills_ = 0;
+  mutable double writer_first_ = 0;
+  mutable double writer_last_ = 0;
+  mutable double writer_cpu_at_ = 0;
+  mutable double writer_cpu_ = 0;
+  mutable double writer_span_ = 0;
+  mutable uint64_t rows_total_ = 0;
+};
+
+int Fail(const char* step, const terazi::Status& s) {
+  std::fprintf(stderr, "walk_threads: %s: %s\n", step, s.message().c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr,
+                 "usage: walk_threads FOLDER \"ODBC CONNECTION STRING\" "
+                 "[SQLITE DATABASE]\n");
+    return 2;
+  }
+  const std::string scale_path = std::string(argv[1]) + "/TERAZI.txt";
+  const std::string list_path = std::string(argv[1]) + "/PLU LİSTE.txp";
+  terazi::OdbcConnectSpec spec;
+  spec.connection_string = argv[2];
+  if (argc == 4) {
+    spec.is_sqlite = true;
+    spec.sqlite_database = argv[3];
+  }
+  const double start = Now();
+  terazi::OdbcConnection connection;
+  terazi::Status s = connection.Open(spec);
+  if (!s.ok()) return Fail("connect", s);
+  const double connected = Now();
+  terazi::ProductQuery query;
+  s = query.Open(connection);
+  if (!s.ok()) return Fail("query", s);
+  const double opened = Now();
+  terazi::ExportFiles files(scale_path.c_str(), list_path.c_str());
+  if (terazi::OpenExportFiles(&files)) {
+    std::fprintf(stderr, "walk_threads: the folder is busy\n");
+    return 1;
+  }
+  terazi::LeftOutRows left_out;
+  terazi::PluClashes clashes;
+  terazi::InexactNames inexact;
+  TimedRows rows(&query);
+  const double walk_start = Now();
+  s = terazi::WalkRows(&rows, &files, &left_out, &clashes, &inexact);
+  const double walked = Now();
+  if (!s.ok()) return Fail("walk", s);
+  query.Close();
+  const std::string errors = terazi::FinishOutputs(&files);
+  const double finished = Now();
+  if (!errors.empty()) {
+    std::fprintf(stderr, "walk_threads: %s\n", errors.c_str());
+    return 1;
+  }
+  std::printf("connect %.4f s, query %.4f s, open files %.4f s\n",
+              connected - start, opened - connected, walk_start - opened);
+  rows.Print(walked - walk_start);
+  std::printf("files put in place: %.4f s; total %.4f s\n", finished - walked,
+              finished - start);
+  return 0;
+}
