@@ -3,7 +3,8 @@
 // the program's code, and prints the wall time of each step and, for each of
 // the walk's two threads, the time it was busy (its CPU time) and the time
 // it waited: the reading thread for the driver (wall in the fetch beyond
-// its CPU) and for a free set, the writing thread for a filled set.
+// its CPU) and for a free set, the writing thread for a filled set (or, off
+// the processor, in a system call of its own). All in seconds, on one line.
 //
 // usage: walk_threads FOLDER "ODBC CONNECTION STRING" [SQLITE DATABASE]
 // FOLDER gets TERAZI.txt and "PLU LİSTE.txp" as the export writes them.
@@ -58,7 +59,6 @@ class TimedRows : public terazi::RowSource {
     reader_left_ = Now();
     fetch_wall_ += reader_left_ - wall;
     fetch_cpu_ += ThreadCpu() - cpu;
-    ++fills_;
     return s;
   }
 
@@ -87,21 +87,14 @@ class TimedRows : public terazi::RowSource {
     rows_.Read(set, index, row);
   }
 
-  // The figures, after the walk: the writing thread's last set is not in
-  // them.
-  void Print(double walk_wall) const {
-    std::printf("walk: %.4f s wall, %llu rows in %llu fetches\n", walk_wall,
-                static_cast<unsigned long long>(rows_total_),
-                static_cast<unsigned long long>(fills_));
-    std::printf(
-        "reading thread: busy %.4f s (cpu in the fetch), waiting %.4f s for "
-        "the driver and %.4f s for a free set\n",
-        fetch_cpu_, fetch_wall_ - fetch_cpu_, reader_set_wait_);
-    std::printf(
-        "writing thread: busy %.4f s (cpu, all sets but the last), waiting "
-        "%.4f s for a filled set (%.4f s before the first)\n",
-        writer_cpu_, writer_span_ - writer_cpu_, writer_first_ - reader_first_);
-  }
+  // The figures of the walk (the writing thread's last set is not in
+  // them), in seconds.
+  double reader_busy() const { return fetch_cpu_; }
+  double reader_driver_wait() const { return fetch_wall_ - fetch_cpu_; }
+  double reader_set_wait() const { return reader_set_wait_; }
+  double writer_busy() const { return writer_cpu_; }
+  double writer_wait() const { return writer_span_ - writer_cpu_; }
+  uint64_t rows() const { return rows_total_; }
 
  private:
   terazi::QueryRows rows_;
@@ -110,7 +103,6 @@ class TimedRows : public terazi::RowSource {
   double reader_set_wait_ = 0;
   double fetch_wall_ = 0;
   double fetch_cpu_ = 0;
-  uint64_t fills_ = 0;
   mutable double writer_first_ = 0;
   mutable double writer_last_ = 0;
   mutable double writer_cpu_at_ = 0;
@@ -170,10 +162,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "walk_threads: %s\n", errors.c_str());
     return 1;
   }
-  std::printf("connect %.4f s, query %.4f s, open files %.4f s\n",
-              connected - start, opened - connected, walk_start - opened);
-  rows.Print(walked - walk_start);
-  std::printf("files put in place: %.4f s; total %.4f s\n", finished - walked,
-              finished - start);
+  // One line of name=seconds pairs, for bench/walk_profile.py.
+  std::printf(
+      "rows=%llu connect=%.4f query=%.4f walk=%.4f reader_busy=%.4f "
+      "reader_driver_wait=%.4f reader_set_wait=%.4f writer_busy=%.4f "
+      "writer_wait=%.4f files=%.4f total=%.4f\n",
+      static_cast<unsigned long long>(rows.rows()), connected - start,
+      opened - connected, walked - walk_start, rows.reader_busy(),
+      rows.reader_driver_wait(), rows.reader_set_wait(), rows.writer_busy(),
+      rows.writer_wait(), finished - walked, finished - start);
   return 0;
 }
