@@ -38,13 +38,22 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
     changed.notify_all();
   };
 
+  // The consumer, once out of batches, sleeps until this many are filled
+  // (or the last one): woken once for several batches rather than for each,
+  // since a wake-up costs the producer a system call and the consumer a
+  // wait for a processor, while the producer keeps filling the other slots.
+  const size_t wake_at = std::max<size_t>(slots_ / 2, 1);
+
   auto consumer = [&] {
     for (;;) {
       size_t slot;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock,
-                     [&] { return failed || all_produced || !filled.empty(); });
+        if (filled.empty()) {
+          changed.wait(lock, [&] {
+            return failed || all_produced || filled.size() >= wake_at;
+          });
+        }
         if (failed || filled.empty()) return;
         slot = filled.front();
         filled.pop_front();
@@ -94,7 +103,7 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
     std::lock_guard<std::mutex> lock(mutex);
     filled.push_back(slot);
     all_produced = last;
-    changed.notify_all();
+    if (last || filled.size() >= wake_at) changed.notify_all();
   }
   thread.join();
   if (thrown) std::rethrow_exception(thrown);
