@@ -38,11 +38,12 @@ Status Pipeline::Run(const Produce& produce, const Consume& consume) const {
     changed.notify_all();
   };
 
-  // The consumer, once out of batches, sleeps until this many are filled
-  // (or the last one): woken once for several batches rather than for each,
-  // since a wake-up costs the producer a system call and the consumer a
-  // wait for a processor, while the producer keeps filling the other slots.
-  const size_t wake_at = std::max<size_t>(slots_ / 2, 1);
+  // The consumer, once out of batches, sleeps until two are filled (or the
+  // last one): woken once for two batches rather than for each, since a
+  // wake-up costs the producer a system call and the consumer a wait for a
+  // processor, while the producer keeps filling the other slots; no more
+  // than two, so that a short walk still overlaps.
+  const size_t wake_at = std::min<size_t>(2, slots_ - 1);
 
   auto consumer = [&] {
     for (;;) {

@@ -16,9 +16,8 @@ namespace terazi {
 // consumer reads the slots filled before it, at most `slots` of them
 // waiting. So whatever the producer touches (an ODBC statement) is used from
 // the calling thread only, and memory does not grow with the walk. The
-// consumer, once it has used every filled batch, waits until half the slots
-// are filled again (or the last batch is), so that it is woken once for
-// several batches.
+// consumer, once it has used every filled batch, waits until two are filled
+// again (or the last batch is), so that it is woken once for two batches.
 class Pipeline {
  public:
   // Fills the batch in `slot`; sets `*last` when it is the last (it may be

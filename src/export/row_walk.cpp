@@ -11,9 +11,9 @@ namespace {
 const char kLineEnd[] = "\r\n";
 
 // Sets of rows on their way from the reading to the writing thread: enough
-// that neither thread waits for the other often, and that the writing
-// thread, woken when half of them are filled, is woken seldom; few enough
-// that memory stays flat (about 100 KB a set).
+// that neither thread waits for the other often, the writing thread being
+// woken when two of them are filled; few enough that memory stays flat
+// (about 100 KB a set).
 constexpr size_t kSets = 8;
 
 // Ends `line` and appends it to `file` unless its writing already failed.

@@ -133,7 +133,8 @@ FetchedRows::FetchedRows() {
   for (Values* values : {&barcode_, &name_, &price_}) {
     values->c_type = values == &price_ ? SQL_C_CHAR : SQL_C_WCHAR;
     values->width = values == &price_ ? kPriceBytes : kTextBytes;
-    values->data.assign(kRows * static_cast<size_t>(values->width), 0);
+    values->data.reset(
+        new unsigned char[kRows * static_cast<size_t>(values->width)]);
     values->indicator.assign(kRows, SQL_NULL_DATA);
   }
 }
@@ -309,7 +310,7 @@ Status ProductQuery::FetchArray(FetchedRows* rows, bool* last) {
   for (const auto& column : columns) {
     FetchedRows::Values* values = column.second;
     if (!OdbcSucceeded(SQLBindCol(stmt, column.first->number, values->c_type,
-                                  values->data.data(), values->width,
+                                  values->data.get(), values->width,
                                   values->indicator.data()))) {
       return statement_.Diagnostics();
     }

@@ -4,6 +4,7 @@
 #define TERAZI_POSDB_PRODUCT_QUERY_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,13 +70,16 @@ class FetchedRows {
   struct Values {
     SQLSMALLINT c_type = SQL_C_WCHAR;
     SQLLEN width = 0;
-    std::vector<unsigned char> data;
+    // Not cleared when made: only what the driver wrote, as its indicator
+    // tells, is ever read, and memory the driver never reaches (the rows of
+    // a short walk) is never touched.
+    std::unique_ptr<unsigned char[]> data;
     std::vector<SQLLEN> indicator;
     unsigned char* at(size_t index) {
-      return data.data() + index * static_cast<size_t>(width);
+      return data.get() + index * static_cast<size_t>(width);
     }
     const unsigned char* at(size_t index) const {
-      return data.data() + index * static_cast<size_t>(width);
+      return data.get() + index * static_cast<size_t>(width);
     }
   };
 
