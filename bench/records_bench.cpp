@@ -36,8 +36,8 @@ std::vector<ProductRow> MakeRows() {
     ProductRow row;
     char barcode[8];
     std::snprintf(barcode, sizeof barcode, "%04d", (i * 7919) % 10000);
-    row.barcode = {false, Utf8ToU32(barcode)};
-    row.name = {false, Utf8ToU32(kNames[i % 8])};
+    row.barcode = {false, Utf8ToUtf16(barcode)};
+    row.name = {false, Utf8ToUtf16(kNames[i % 8])};
     row.price_null = false;
     row.price = kPrices[(i / 8) % 8];
     rows.push_back(row);
@@ -92,12 +92,14 @@ BENCHMARK(BM_PriceInHundredths);
 
 // One row's name into the code page, as each of its two lines takes it.
 void BM_AppendAnsi(benchmark::State& state) {
-  const auto& rows = Rows();
+  std::vector<std::u32string> names;
+  for (const ProductRow& row : Rows())
+    names.push_back(Utf16ToU32(row.name.text));
   std::string out;
   size_t i = 0;
   for (auto _ : state) {
     out.clear();
-    AppendAnsi(rows[i++ % rows.size()].name.text, &out);
+    AppendAnsi(names[i++ % names.size()], &out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations());

@@ -61,9 +61,10 @@ bool IsNull(const std::vector<std::string_view>& parts, size_t i) {
 // first 4 characters count. The barcode is read as a number when it is
 // ASCII digits with at most blanks around them; anything else fails.
 bool ExpectedPlu(const TextValue& barcode, std::u32string* plu) {
-  if (barcode.null || barcode.text.size() != 4) return false;
+  const std::u32string chars = Utf16ToU32(barcode.text);
+  if (barcode.null || chars.size() != 4) return false;
   std::string text;
-  for (char32_t c : barcode.text) {
+  for (char32_t c : chars) {
     if (c > 0x7F) return false;
     text += static_cast<char>(c);
   }
@@ -84,7 +85,7 @@ bool ExpectedPlu(const TextValue& barcode, std::u32string* plu) {
 // The first `width` characters of the name, control characters (C0, DEL,
 // C1) as spaces, as the code page gives them back.
 std::u32string NamePart(const TextValue& name, size_t width) {
-  std::u32string s = name.null ? U"" : name.text.substr(0, width);
+  std::u32string s = name.null ? U"" : Utf16ToU32(name.text).substr(0, width);
   for (char32_t& c : s) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = U' ';
   }
@@ -150,8 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string_view> parts =
       Split(std::string_view(reinterpret_cast<const char*>(data), size));
   ProductRow row;
-  if (!IsNull(parts, 0)) row.name = {false, Utf8ToU32(parts[0])};
-  if (!IsNull(parts, 1)) row.barcode = {false, Utf8ToU32(parts[1])};
+  if (!IsNull(parts, 0)) row.name = {false, Utf8ToUtf16(parts[0])};
+  if (!IsNull(parts, 1)) row.barcode = {false, Utf8ToUtf16(parts[1])};
   if (!IsNull(parts, 2)) {
     row.price_null = false;
     row.price = std::string(parts[2]);
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(both.scale_line == scale_fault && both.plu_list_line == list_fault &&
             both_scale == scale && both_list == list,
         "BuildLines gives the builders' lines");
-  if (!row.name.null) CheckAnsi(row.name.text);
+  if (!row.name.null) CheckAnsi(Utf16ToU32(row.name.text));
 
   std::u32string plu;
   std::string hundredths;

@@ -128,7 +128,7 @@ bool RoundToHundredths(const DecimalText &number, std::string *hundredths) {
   return true;
 }
 
-bool ShortPriceInHundredths(std::string_view text, std::string *hundredths) {
+size_t ShortPriceInHundredths(std::string_view text, char *digits) {
   // Its hundredths then stay below 10^17, far inside 64 bits.
   constexpr size_t kMostWholeDigits = 15;
   size_t i = 0;
@@ -136,29 +136,31 @@ bool ShortPriceInHundredths(std::string_view text, std::string *hundredths) {
   for (; i < text.size() && i <= kMostWholeDigits && IsDigit(text[i]); ++i) {
     whole = whole * 10 + static_cast<uint64_t>(text[i] - '0');
   }
-  if (i == 0 || i > kMostWholeDigits) return false;
+  if (i == 0 || i > kMostWholeDigits) return 0;
   // The first two digits of the fraction, and the third, which alone
   // decides the rounding of a number that is not negative: what follows
   // it is a half or more exactly when it is 5 or more.
   uint64_t fraction[3] = {0, 0, 0};
   if (i < text.size()) {
-    if (text[i] != '.') return false;
+    if (text[i] != '.') return 0;
     for (size_t k = 0; ++i < text.size(); ++k) {
-      if (!IsDigit(text[i])) return false;
+      if (!IsDigit(text[i])) return 0;
       if (k < 3) fraction[k] = static_cast<uint64_t>(text[i] - '0');
     }
   }
   const uint64_t value =
       whole * 100 + fraction[0] * 10 + fraction[1] + (fraction[2] >= 5 ? 1 : 0);
-  char digits[24];
-  const std::to_chars_result end =
-      std::to_chars(digits, digits + sizeof digits, value);
-  hundredths->assign(digits, end.ptr);
-  return true;
+  return static_cast<size_t>(
+      std::to_chars(digits, digits + kShortPriceDigits, value).ptr - digits);
 }
 
 bool PriceInHundredths(std::string_view text, std::string *hundredths) {
-  if (ShortPriceInHundredths(text, hundredths)) return true;
+  char digits[kShortPriceDigits];
+  const size_t n = ShortPriceInHundredths(text, digits);
+  if (n > 0) {
+    hundredths->assign(digits, n);
+    return true;
+  }
   DecimalText number;
   return ParseDecimal(text, &number) && RoundToHundredths(number, hundredths);
 }

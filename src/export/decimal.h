@@ -2,6 +2,7 @@
 #ifndef TERAZI_EXPORT_DECIMAL_H_
 #define TERAZI_EXPORT_DECIMAL_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,12 +18,16 @@ namespace terazi {
 // a number. No binary floating point is involved, so any size is exact.
 bool PriceInHundredths(std::string_view text, std::string *hundredths);
 
+// The most digits ShortPriceInHundredths writes: 15 before the point, two
+// after it, and one more when rounding carries out of them.
+constexpr size_t kShortPriceDigits = 18;
+
 // PriceInHundredths for the form nearly every price text has ("12.50", "7",
 // "0.125", "12.5000"): at most 15 digits, then nothing or a point and any
-// number of digits, worked out in one machine word. Returns false, leaving
-// `hundredths` alone, for any other text; for such a text it gives what
-// PriceInHundredths gives.
-bool ShortPriceInHundredths(std::string_view text, std::string *hundredths);
+// number of digits, worked out in one machine word. Writes the digits that
+// PriceInHundredths would store to `digits` (room for kShortPriceDigits) and
+// returns how many; returns 0, writing nothing, for any other text.
+size_t ShortPriceInHundredths(std::string_view text, char *digits);
 
 // A decimal number as written in a text: the value is the digits of `whole`
 // followed by those of `fraction`, read as one integer, times

@@ -201,11 +201,10 @@ TEST(DecimalTest, ShortFormAsTheGeneralReading) {
     DecimalText number;
     const bool general_ok =
         ParseDecimal(text, &number) && RoundToHundredths(number, &general);
-    std::string hundredths = "untouched";
-    if (!ShortPriceInHundredths(text, &hundredths)) {
-      EXPECT_EQ(hundredths, "untouched") << "input: " << text;
-      continue;
-    }
+    char digits[kShortPriceDigits];
+    const size_t n = ShortPriceInHundredths(text, digits);
+    if (n == 0) continue;
+    const std::string hundredths(digits, n);
     ++taken;
     ASSERT_TRUE(general_ok) << "input: " << text;
     EXPECT_EQ(hundredths, general) << "input: " << text;
@@ -217,8 +216,8 @@ TEST(DecimalTest, ShortFormAsTheGeneralReading) {
   EXPECT_GE(taken, 5u * 10u * 2u);
   for (const char* refused : {".5", "-1.5", "+1", " 1", "1e2", "1..5",
                               "1234567890123456", "1234567890123456.5"}) {
-    std::string hundredths;
-    EXPECT_FALSE(ShortPriceInHundredths(refused, &hundredths))
+    char digits[kShortPriceDigits];
+    EXPECT_EQ(ShortPriceInHundredths(refused, digits), 0u)
         << "input: " << refused;
   }
 }

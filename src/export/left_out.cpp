@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/message_text.h"
+#include "platform/unicode.h"
 #include "texts/texts.h"
 
 namespace terazi {
@@ -31,11 +32,13 @@ const char* CommonFaultText(LineFault fault) {
 
 std::string NameForMessage(const TextValue& name) {
   if (name.null || name.text.empty()) return kNoName;
-  return TextForMessage(name.text, kShownNameChars);
+  return TextForMessage(Utf16ToU32(name.text), kShownNameChars);
 }
 
 std::string BarcodeForMessage(const TextValue& barcode) {
-  return barcode.null ? "" : TextForMessage(barcode.text, kShownNameChars);
+  return barcode.null
+             ? ""
+             : TextForMessage(Utf16ToU32(barcode.text), kShownNameChars);
 }
 
 const char* ScaleFaultText(LineFault fault) {

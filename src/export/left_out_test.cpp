@@ -137,9 +137,9 @@ TEST(LeftOutRowsTest, KeptCharactersShowAsTheWholeName) {
   for (const std::u32string& name : names) {
     SCOPED_TRACE(U32ToUtf8(name));
     ProductRow whole = ProductRowOf("0001", "");
-    whole.name.text = name;
+    whole.name.text = U32ToUtf16(name);
     ProductRow kept = whole;
-    kept.name.text = name.substr(0, k);
+    kept.name.text = U32ToUtf16(name.substr(0, k));
     for (bool priced : {true, false}) {
       whole.price_null = kept.price_null = !priced;
       whole.price = kept.price = "12.50";

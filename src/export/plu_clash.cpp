@@ -13,12 +13,13 @@ namespace {
 constexpr size_t kPluCodes = 10000;  // 0 to 9999
 // A kept variant's sizes and places in the arenas fit its fields: at most
 // kPluCodes * kPrices lines of a few dozen bytes and names of
-// kKeptTextChars characters are kept.
-static_assert(kKeptTextChars <= UINT8_MAX, "a kept name's size");
+// kKeptTextChars characters (two UTF-16 units at most each) are kept.
+static_assert(2 * kKeptTextChars <= UINT8_MAX, "a kept name's size");
 static_assert(kLongestPluListLine <= UINT16_MAX, "a kept line's size");
 static_assert(uint64_t{kPluCodes} * PluClashes::kPrices * kLongestPluListLine <=
                       UINT32_MAX &&
-                  uint64_t{kPluCodes} * PluClashes::kPrices * kKeptTextChars <=
+                  uint64_t{kPluCodes} * PluClashes::kPrices * 2 *
+                          kKeptTextChars <=
                       UINT32_MAX,
               "a kept line's or name's place");
 constexpr size_t kScalePluAt = std::char_traits<char>::length(kScaleLinePrefix);
@@ -61,7 +62,7 @@ PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
   // the old one).
   entries_.reserve(kPluCodes);
   lines_.reserve(kPluCodes * kPrices * kLongestPluListLine);
-  names_.reserve(kPluCodes * kPrices * kKeptTextChars);
+  names_.reserve(kPluCodes * kPrices * 2 * kKeptTextChars);
 }
 
 void PluClashes::Add(const ProductRow& row, std::string_view scale_line,

@@ -73,7 +73,7 @@ class PluClashes {
   std::vector<uint16_t> entry_of_;
   std::vector<Entry> entries_;  // in the order the files first have them
   std::string lines_;           // the kept PLU list lines, one after another
-  std::u32string names_;        // the kept names, one after another
+  std::u16string names_;        // the kept names, one after another
   size_t clashing_ = 0;
 };
 

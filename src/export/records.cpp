@@ -6,6 +6,7 @@
 
 #include "export/decimal.h"
 #include "platform/codepage.h"
+#include "platform/unicode.h"
 
 namespace terazi {
 
@@ -34,14 +35,16 @@ static_assert(Tabs(kPluListHead) + Tabs(kPluListBeforePlu) +
 // here; anything else, a barcode of any other length included, has no PLU
 // code and fails the line.
 bool PluCode(const TextValue& barcode, char plu[kPluWidth]) {
-  const std::u32string& b = barcode.text;
+  // Spaces and digits are one unit each, so a barcode of other than 4 units
+  // is no number of 4 characters either.
+  const std::u16string& b = barcode.text;
   if (barcode.null || b.size() != kPluWidth) return false;
   size_t i = 0;
-  while (i < b.size() && b[i] == U' ') ++i;
+  while (i < b.size() && b[i] == u' ') ++i;
   const size_t digits_begin = i;
-  while (i < b.size() && b[i] >= U'0' && b[i] <= U'9') ++i;
+  while (i < b.size() && b[i] >= u'0' && b[i] <= u'9') ++i;
   const size_t digits_end = i;
-  while (i < b.size() && b[i] == U' ') ++i;
+  while (i < b.size() && b[i] == u' ') ++i;
   if (i != b.size() || digits_begin == digits_end) return false;
 
   size_t k = digits_begin;
@@ -80,42 +83,36 @@ struct NameBytes {
 // DEL only for those controls themselves, whatever its best fit, and the
 // bytes are looked at once more so that no such byte ever reaches a field.
 void ConvertName(const TextValue& name, size_t chars, NameBytes* out) {
-  const size_t n = name.null ? 0 : std::min(name.text.size(), chars);
-  out->size = n;
+  const std::u16string_view units =
+      name.null ? std::u16string_view() : std::u16string_view(name.text);
   out->exact = true;
-  // Printable ASCII, most of any menu text, is its own byte in every ANSI
-  // code page; the code page is asked only from the first other character.
+  // Printable ASCII, most of any menu text, is one unit a character and its
+  // own byte in every ANSI code page; the code page is asked only from the
+  // first other unit.
+  const size_t limit = std::min(units.size(), chars);
   size_t ascii = 0;
-  for (; ascii < n; ++ascii) {
-    const char32_t c = name.text[ascii];
-    if (c < 0x20 || c >= 0x7F) break;
-    out->bytes[ascii] = static_cast<char>(c);
+  for (; ascii < limit; ++ascii) {
+    const char16_t u = units[ascii];
+    if (u < 0x20 || u >= 0x7F) break;
+    out->bytes[ascii] = static_cast<char>(u);
   }
-  if (ascii == n) return;
+  if (ascii == limit) {
+    out->size = limit;
+    return;
+  }
   char32_t cleaned[sizeof out->bytes];
+  const size_t n =
+      ascii + DecodeUtf16(units.substr(ascii), chars - ascii, cleaned + ascii);
   for (size_t i = ascii; i < n; ++i) {
-    const char32_t c = name.text[i];
-    cleaned[i] = IsControl(c) ? U' ' : c;
+    if (IsControl(cleaned[i])) cleaned[i] = U' ';
   }
+  out->size = n;
   out->exact = WriteAnsi(std::u32string_view(cleaned + ascii, n - ascii),
                          out->bytes + ascii);
   for (size_t k = ascii; k < n; ++k) {
     char& c = out->bytes[k];
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
-}
-
-// The price in hundredths as digits, "-" first when negative; the fault
-// when the price is null or not a number.
-LineFault Hundredths(const ProductRow& row, std::string* hundredths) {
-  if (row.price_null) return LineFault::kNoPrice;
-  // Only the beginning of such a text was read, so its number is unknown:
-  // the row is told as one whose price does not fit, never written.
-  if (row.price_too_long) return LineFault::kPriceTooLong;
-  if (!PriceInHundredths(row.price, hundredths)) {
-    return LineFault::kPriceNotNumber;
-  }
-  return LineFault::kNone;
 }
 
 // Whether the price fits the scale line's picture "#00000000" (at least
@@ -135,17 +132,32 @@ LineFault ListPriceFault(std::string_view hundredths) {
 }
 
 // What both lines take from the row, read once: the PLU code and the price
-// in hundredths.
+// in hundredths as digits, "-" first when negative.
 struct RowValues {
   char plu[kPluWidth];
-  std::string hundredths;  // a price's few digits stay in the inline buffer
+  std::string_view hundredths;  // in one of the two below
+  char short_digits[kShortPriceDigits];
+  std::string digits;  // of a price of any other form
 };
 
 // The fault that fails both lines (the barcode is looked at before the
-// price), or kNone with `values` filled.
+// price: null, then cut, then no number), or kNone with `values` filled.
 LineFault ReadRowValues(const ProductRow& row, RowValues* values) {
   if (!PluCode(row.barcode, values->plu)) return LineFault::kBarcodeNotNumber;
-  return Hundredths(row, &values->hundredths);
+  if (row.price_null) return LineFault::kNoPrice;
+  // Only the beginning of such a text was read, so its number is unknown:
+  // the row is told as one whose price does not fit, never written.
+  if (row.price_too_long) return LineFault::kPriceTooLong;
+  const size_t n = ShortPriceInHundredths(row.price, values->short_digits);
+  if (n > 0) {
+    values->hundredths = std::string_view(values->short_digits, n);
+    return LineFault::kNone;
+  }
+  if (!PriceInHundredths(row.price, &values->digits)) {
+    return LineFault::kPriceNotNumber;
+  }
+  values->hundredths = values->digits;
+  return LineFault::kNone;
 }
 
 // Copies `text` to `*at` and moves `*at` past it.
@@ -159,17 +171,13 @@ void Fill(char c, size_t n, char** at) {
   *at += n;
 }
 
-// Both builders check everything before a line is appended, so a failed
-// line leaves its string as it was; a built line is appended whole, its
-// size known before its first byte is written.
+// Each writes its line at `at`, which has room for it, and returns its size.
 
 // `name` holds at most kScaleNameWidth bytes.
-void AppendScaleLine(const RowValues& values, std::string_view name,
-                     std::string* out) {
+size_t WriteScaleLine(const RowValues& values, std::string_view name,
+                      char* at) {
   const std::string_view plu_code(values.plu, kPluWidth);
-  const size_t start = out->size();
-  out->resize(start + kScaleLineWidth);
-  char* at = &(*out)[start];
+  char* const start = at;
   Put(kScaleLinePrefix, &at);
   Put(plu_code, &at);
   Put(kScalePluGap, &at);
@@ -180,25 +188,60 @@ void AppendScaleLine(const RowValues& values, std::string_view name,
   Fill('0', kScalePriceWidth - values.hundredths.size(), &at);
   Put(values.hundredths, &at);
   Put(kScaleLineSuffix, &at);
+  return static_cast<size_t>(at - start);
 }
 
 // `name` holds at most kListNameWidth bytes.
+size_t WritePluListLine(const RowValues& values, std::string_view name,
+                        char* at) {
+  char* const start = at;
+  Put(kPluListHead, &at);
+  Put(name, &at);
+  Put(kPluListBeforePlu, &at);
+  Put(std::string_view(values.plu, kPluWidth), &at);
+  Put(kPluListBeforePrice, &at);
+  // The picture "#": nothing at all for zero.
+  if (values.hundredths != "0") Put(values.hundredths, &at);
+  Put(kPluListTail, &at);
+  return static_cast<size_t>(at - start);
+}
+
+// Every check comes before a line is written, so a failed line leaves its
+// string as it was.
+void AppendScaleLine(const RowValues& values, std::string_view name,
+                     std::string* out) {
+  char line[kScaleLineWidth];
+  out->append(line, WriteScaleLine(values, name, line));
+}
+
 void AppendPluListLine(const RowValues& values, std::string_view name,
                        std::string* out) {
-  // The picture "#": nothing at all for zero.
-  const std::string_view price =
-      values.hundredths == "0" ? std::string_view() : values.hundredths;
-  const std::string_view parts[] = {
-      kPluListHead,        name,
-      kPluListBeforePlu,   std::string_view(values.plu, kPluWidth),
-      kPluListBeforePrice, price,
-      kPluListTail};
-  size_t size = 0;
-  for (const std::string_view part : parts) size += part.size();
-  const size_t start = out->size();
-  out->resize(start + size);
-  char* at = &(*out)[start];
-  for (const std::string_view part : parts) Put(part, &at);
+  char line[kLongestPluListLine];
+  out->append(line, WritePluListLine(values, name, line));
+}
+
+// BuildLines into whatever holds the lines: the faults, and each line built
+// given to `scale` or `list` with its NameBytes.
+template <typename Scale, typename List>
+LineFaults BuildBoth(const ProductRow& row, const Scale& scale,
+                     const List& list) {
+  RowValues values;
+  const LineFault fault = ReadRowValues(row, &values);
+  if (fault != LineFault::kNone) return LineFaults{fault, fault};
+  LineFaults faults;
+  faults.scale_line = ScalePriceFault(values.hundredths);
+  faults.plu_list_line = ListPriceFault(values.hundredths);
+  const bool scale_built = faults.scale_line == LineFault::kNone;
+  const bool list_built = faults.plu_list_line == LineFault::kNone;
+  if (!scale_built && !list_built) return faults;
+  // The name is converted once, as far as the longer of the lines built
+  // takes it, and is exact when the characters those lines hold are.
+  NameBytes name;
+  ConvertName(row.name, list_built ? kListNameWidth : kScaleNameWidth, &name);
+  faults.name_exact = name.exact;
+  if (scale_built) scale(values, name.first(kScaleNameWidth));
+  if (list_built) list(values, name.first(kListNameWidth));
+  return faults;
 }
 
 }  // namespace
@@ -227,27 +270,29 @@ LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
 
 LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
                       std::string* plu_list_line) {
-  RowValues values;
-  const LineFault fault = ReadRowValues(row, &values);
-  if (fault != LineFault::kNone) return LineFaults{fault, fault};
-  LineFaults faults;
-  faults.scale_line = ScalePriceFault(values.hundredths);
-  faults.plu_list_line = ListPriceFault(values.hundredths);
-  const bool scale = faults.scale_line == LineFault::kNone;
-  const bool list = faults.plu_list_line == LineFault::kNone;
-  if (!scale && !list) return faults;
-  // The name is converted once, as far as the longer of the lines built
-  // takes it, and is exact when the characters those lines hold are.
-  NameBytes name;
-  ConvertName(row.name, list ? kListNameWidth : kScaleNameWidth, &name);
-  faults.name_exact = name.exact;
-  if (scale) {
-    AppendScaleLine(values, name.first(kScaleNameWidth), scale_line);
-  }
-  if (list) {
-    AppendPluListLine(values, name.first(kListNameWidth), plu_list_line);
-  }
-  return faults;
+  return BuildBoth(
+      row,
+      [&](const RowValues& values, std::string_view name) {
+        AppendScaleLine(values, name, scale_line);
+      },
+      [&](const RowValues& values, std::string_view name) {
+        AppendPluListLine(values, name, plu_list_line);
+      });
+}
+
+LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
+                      LineBuffer* plu_list_line) {
+  scale_line->size = 0;
+  plu_list_line->size = 0;
+  return BuildBoth(
+      row,
+      [&](const RowValues& values, std::string_view name) {
+        scale_line->size = WriteScaleLine(values, name, scale_line->bytes);
+      },
+      [&](const RowValues& values, std::string_view name) {
+        plu_list_line->size =
+            WritePluListLine(values, name, plu_list_line->bytes);
+      });
 }
 
 }  // namespace terazi

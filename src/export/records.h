@@ -6,8 +6,10 @@
 #ifndef TERAZI_EXPORT_RECORDS_H_
 #define TERAZI_EXPORT_RECORDS_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "posdb/product_row.h"
 
@@ -120,10 +122,23 @@ struct LineFaults {
   bool name_exact = true;
 };
 
-// Both builders at once, for the row walk: the same lines and faults, with
-// the barcode and the price read once for the two.
+// Both builders at once: the same lines and faults, with the barcode, the
+// price and the name read once for the two.
 LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
                       std::string* plu_list_line);
+
+// A line as the row walk builds it, in place: room for the longest line of
+// either file and its line end.
+struct LineBuffer {
+  char bytes[std::max(kScaleLineWidth, kLongestPluListLine) + 2];
+  std::size_t size = 0;  // the line's, without a line end
+  std::string_view line() const { return std::string_view(bytes, size); }
+};
+
+// BuildLines into line buffers: each line built replaces what its buffer
+// held, a line not built leaves it empty.
+LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
+                      LineBuffer* plu_list_line);
 
 }  // namespace terazi
 

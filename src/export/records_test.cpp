@@ -13,7 +13,7 @@ namespace {
 
 std::string Describe(const ProductRow& row) {
   auto text = [](const TextValue& v) {
-    return v.null ? std::string("NULL") : "\"" + U32ToUtf8(v.text) + "\"";
+    return v.null ? std::string("NULL") : "\"" + Utf16ToUtf8(v.text) + "\"";
   };
   return "barcode " + text(row.barcode) + ", name " + text(row.name) +
          ", price " + (row.price_null ? "NULL" : "\"" + row.price + "\"");
@@ -37,7 +37,9 @@ const char* FaultName(LineFault fault) {
   return "?";
 }
 
-// BuildLines gives what the two builders give, lines and faults alike.
+// BuildLines gives what the two builders give, lines and faults alike,
+// into strings and into line buffers (which a line not built leaves empty,
+// whatever they held).
 void ExpectBuildLinesAsTheBuilders(const ProductRow& row) {
   std::string scale = "before\xFE";
   std::string list = scale;
@@ -50,6 +52,16 @@ void ExpectBuildLinesAsTheBuilders(const ProductRow& row) {
       << Describe(row);
   EXPECT_EQ(scale, scale_alone) << Describe(row);
   EXPECT_EQ(list, list_alone) << Describe(row);
+
+  LineBuffer scale_buffer;
+  LineBuffer list_buffer;
+  scale_buffer.size = list_buffer.size = 7;
+  const LineFaults in_buffers = BuildLines(row, &scale_buffer, &list_buffer);
+  EXPECT_EQ(in_buffers.scale_line, faults.scale_line) << Describe(row);
+  EXPECT_EQ(in_buffers.plu_list_line, faults.plu_list_line) << Describe(row);
+  EXPECT_EQ(in_buffers.name_exact, faults.name_exact) << Describe(row);
+  EXPECT_EQ(scale_buffer.line(), scale.substr(7)) << Describe(row);
+  EXPECT_EQ(list_buffer.line(), list.substr(7)) << Describe(row);
 }
 
 // The builders' lines (code page bytes) in UTF-8, or "(failed: <fault>)". A
@@ -265,7 +277,7 @@ TEST(RecordsTest, NameExactness) {
 
 TEST(RecordsTest, NulInNameBecomesSpace) {
   ProductRow row = ProductRowOf("0123", "", "12.50");
-  row.name.text = std::u32string(U"A\0B", 3);
+  row.name.text = std::u16string(u"A\0B", 3);
   EXPECT_EQ(ScaleLine(row),
             ExpectedScaleLine("123 ", "A B                  ", "00001250"));
   EXPECT_EQ(PluListLine(row), ExpectedPluListLine("A B", "123 ", "1250"));

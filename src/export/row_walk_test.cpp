@@ -55,7 +55,8 @@ struct Expected {
 Expected ExpectedFiles(const std::vector<ProductRow>& rows) {
   Expected expected;
   for (const ProductRow& row : rows) {
-    if (row.barcode.null || row.barcode.text.size() != kPluWidth) continue;
+    if (row.barcode.null || Utf16CodePoints(row.barcode.text) != kPluWidth)
+      continue;
     std::string scale, list;
     const LineFaults faults = BuildLines(row, &scale, &list);
     if (faults.scale_line != LineFault::kNone) scale.clear();

@@ -1,5 +1,7 @@
 #include "platform/unicode.h"
 
+#include <algorithm>
+
 namespace terazi {
 namespace {
 
@@ -113,6 +115,48 @@ void AppendUtf16AsU32(std::u16string_view text, std::u32string* out) {
     }
   }
   out->resize(static_cast<size_t>(p - first));
+}
+
+namespace {
+
+// The code point that starts at unit `*i`, moving `*i` past it: a surrogate
+// pair is one, a lone surrogate U+FFFD, as AppendUtf16AsU32 reads them.
+char32_t NextCodePoint(std::u16string_view text, size_t* i) {
+  const char16_t u = text[(*i)++];
+  if (u < 0xD800 || u > 0xDFFF) return u;
+  if (u <= 0xDBFF && *i < text.size() && text[*i] >= 0xDC00 &&
+      text[*i] <= 0xDFFF) {
+    return 0x10000 + ((char32_t(u) - 0xD800) << 10) +
+           (char32_t(text[(*i)++]) - 0xDC00);
+  }
+  return kReplacement;
+}
+
+}  // namespace
+
+size_t Utf16CodePoints(std::u16string_view text) {
+  size_t chars = 0;
+  while (chars < text.size() && (text[chars] & 0xF800) != 0xD800) ++chars;
+  for (size_t i = chars; i < text.size(); ++chars) NextCodePoint(text, &i);
+  return chars;
+}
+
+size_t Utf16UnitsOf(std::u16string_view text, size_t chars) {
+  size_t i = 0;
+  for (size_t k = 0; k < chars && i < text.size(); ++k) NextCodePoint(text, &i);
+  return i;
+}
+
+size_t DecodeUtf16(std::u16string_view text, size_t chars, char32_t* out) {
+  // Up to the first surrogate, nearly always the whole text, a unit is a
+  // character.
+  const size_t plain = std::min(text.size(), chars);
+  size_t k = 0;
+  for (; k < plain && (text[k] & 0xF800) != 0xD800; ++k) out[k] = text[k];
+  for (size_t i = k; k < chars && i < text.size(); ++k) {
+    out[k] = NextCodePoint(text, &i);
+  }
+  return k;
 }
 
 std::u32string Utf16ToU32(std::u16string_view text) {

@@ -21,6 +21,14 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // Appends the code points of UTF-16 text; a surrogate pair is one code point.
 void AppendUtf16AsU32(std::u16string_view text, std::u32string* out);
 
+// The characters of UTF-16 text as AppendUtf16AsU32 makes them, counted or
+// taken from the front without making the whole: how many there are; how
+// many units the first `chars` of them take; and the first `chars` of them
+// (fewer when the text has fewer) written to `out`, returning how many.
+size_t Utf16CodePoints(std::u16string_view text);
+size_t Utf16UnitsOf(std::u16string_view text, size_t chars);
+size_t DecodeUtf16(std::u16string_view text, size_t chars, char32_t* out);
+
 }  // namespace terazi
 
 #endif  // TERAZI_PLATFORM_UNICODE_H_

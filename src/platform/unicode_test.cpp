@@ -72,5 +72,36 @@ TEST(UnicodeTest, Utf16UnitsAroundTheSurrogatesWiden) {
   }
 }
 
+// Counting, measuring and taking the first characters of UTF-16 text agree
+// with widening it whole: pairs, lone surrogates (at the start, the end and
+// before a character that is no low surrogate) and plain units, each text
+// taken at every number of characters.
+TEST(UnicodeTest, FirstCharactersOfUtf16AsTheWholeWidened) {
+  const std::u16string texts[] = {
+      u"",
+      u"Çay",
+      u"a\U0001F355b\U0001F355",
+      std::u16string(1, char16_t(0xD83C)) + u"x",
+      u"x" + std::u16string(1, char16_t(0xD83C)),
+      std::u16string(1, char16_t(0xDF55)) + u"x",
+      std::u16string{char16_t(0xD83C), char16_t(0xD83C), char16_t(0xDF55)},
+      std::u16string{char16_t(0xDF55), char16_t(0xD83C)},
+  };
+  for (const std::u16string& text : texts) {
+    const std::u32string whole = Utf16ToU32(text);
+    SCOPED_TRACE(U32ToUtf8(whole));
+    EXPECT_EQ(Utf16CodePoints(text), whole.size());
+    for (size_t chars = 0; chars <= whole.size() + 1; ++chars) {
+      const size_t units = Utf16UnitsOf(text, chars);
+      EXPECT_EQ(Utf16ToU32(text.substr(0, units)), whole.substr(0, chars))
+          << "chars: " << chars;
+      char32_t decoded[16];
+      const size_t n = DecodeUtf16(text, chars, decoded);
+      EXPECT_EQ(std::u32string(decoded, n), whole.substr(0, chars))
+          << "chars: " << chars;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace terazi

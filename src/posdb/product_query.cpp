@@ -78,9 +78,12 @@ void KeepText(std::u16string_view units, bool cut, TextValue* value) {
     units.remove_suffix(1);
   }
   value->null = false;
-  value->text.clear();
-  AppendUtf16AsU32(units.substr(0, 2 * kKeptTextChars), &value->text);
-  if (value->text.size() > kKeptTextChars) value->text.resize(kKeptTextChars);
+  // A text of no more units than characters kept, nearly every name, is
+  // kept whole without counting its characters.
+  value->text.assign(
+      units.size() <= kKeptTextChars
+          ? units
+          : units.substr(0, Utf16UnitsOf(units, kKeptTextChars)));
 }
 
 // Fills the price of `row` from the beginning of its text; `cut` when the

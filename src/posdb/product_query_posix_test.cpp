@@ -118,9 +118,9 @@ class SqliteProductQueryTest : public ::testing::Test {
       EXPECT_TRUE(s.ok()) << s.message();
       if (!s.ok() || !has_row) break;
       EXPECT_FALSE(row.barcode.null);
-      const std::string barcode = U32ToUtf8(row.barcode.text);
+      const std::string barcode = Utf16ToUtf8(row.barcode.text);
       EXPECT_EQ(rows.count(barcode), 0u) << barcode;
-      rows[barcode] = (row.name.null ? "NULL" : U32ToUtf8(row.name.text)) +
+      rows[barcode] = (row.name.null ? "NULL" : Utf16ToUtf8(row.name.text)) +
                       "|" + (row.price_null ? "NULL" : row.price);
     }
     return rows;
@@ -215,7 +215,7 @@ TEST_F(SqliteProductQueryTest, EachSetKeepsItsRowsWhileTheNextIsFilled) {
     for (size_t set = 0; set < filled; ++set) {
       for (size_t i = 0; i < sets[set].size(); ++i) {
         sets[set].Read(i, &row);
-        read.push_back(U32ToUtf8(row.barcode.text));
+        read.push_back(Utf16ToUtf8(row.barcode.text));
         EXPECT_EQ(row.price, std::to_string(read.size()));
       }
     }
@@ -275,8 +275,9 @@ TEST_F(SqliteProductQueryTest, KeepsTextsAndPricesUpToTheirBounds) {
       ASSERT_TRUE(query.Next(&row, &has_row).ok());
       ASSERT_TRUE(has_row);
       // What the whole value gives, cut to the kept characters.
-      EXPECT_EQ(row.name.text, Utf16ToU32(c.name).substr(0, k));
-      EXPECT_EQ(row.barcode.text, Utf16ToU32(c.barcode).substr(0, k));
+      EXPECT_EQ(Utf16ToU32(row.name.text), Utf16ToU32(c.name).substr(0, k));
+      EXPECT_EQ(Utf16ToU32(row.barcode.text),
+                Utf16ToU32(c.barcode).substr(0, k));
       const bool long_price = c.price.size() > kKeptPriceChars + 2;
       EXPECT_EQ(row.price_too_long, long_price);
       if (!long_price && c.price[0] == u'\'') {
@@ -325,7 +326,7 @@ TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
     if (c.opens) {
       ASSERT_TRUE(query.Next(&row, &has_row).ok());
       EXPECT_TRUE(has_row);
-      EXPECT_EQ(U32ToUtf8(row.name.text), "Çay");
+      EXPECT_EQ(Utf16ToUtf8(row.name.text), "Çay");
     } else {
       EXPECT_NE(s.message().find("(" + std::to_string(c.attribute) + ")"),
                 std::string::npos)

@@ -21,10 +21,13 @@ constexpr std::size_t kKeptTextChars = 41;
 constexpr std::size_t kKeptPriceChars = 63;
 
 // A text column's value; `null` is true for SQL NULL, and `text` then empty.
-// `text` holds the value's first kKeptTextChars characters at most.
+// `text` holds the value's first kKeptTextChars characters at most, in
+// UTF-16 as the driver gave it: a character is a code point, a surrogate
+// pair one and a lone surrogate one (read as U+FFFD, unicode.h), so it is
+// counted with Utf16CodePoints, never by its units.
 struct TextValue {
   bool null = true;
-  std::u32string text;  // one element per Unicode code point
+  std::u16string text;
 };
 
 // The three fields of a product row that the export reads ("barcode", "Name"

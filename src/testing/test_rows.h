@@ -13,9 +13,9 @@ inline ProductRow ProductRowOf(const char* barcode, const char* name,
                                const char* price = nullptr) {
   ProductRow row;
   row.barcode.null = barcode == nullptr;
-  if (barcode != nullptr) row.barcode.text = Utf8ToU32(barcode);
+  if (barcode != nullptr) row.barcode.text = Utf8ToUtf16(barcode);
   row.name.null = name == nullptr;
-  if (name != nullptr) row.name.text = Utf8ToU32(name);
+  if (name != nullptr) row.name.text = Utf8ToUtf16(name);
   row.price_null = price == nullptr;
   if (price != nullptr) row.price = price;
   return row;
