@@ -56,13 +56,11 @@ std::string PriceForMessage(uint32_t hundredths) {
 }
 
 PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
-  // Room for the most the walk can keep, asked for once: the system gives
-  // memory only where it is written, and the walk then never moves what it
-  // kept to grow (each move of a large block costs a copy and the return of
-  // the old one).
+  // Room for an entry for every code, asked for once, so that the entries
+  // are never moved to grow; the lines and names grow as they come, since
+  // room for the most the walk can keep is megabytes that a 32-bit process
+  // may not find in one piece.
   entries_.reserve(kPluCodes);
-  lines_.reserve(kPluCodes * kPrices * kLongestPluListLine);
-  names_.reserve(kPluCodes * kPrices * 2 * kKeptTextChars);
 }
 
 void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
