@@ -160,8 +160,10 @@ LineFault ReadRowValues(const ProductRow& row, RowValues* values) {
   return LineFault::kNone;
 }
 
-// Copies `text` to `*at` and moves `*at` past it.
+// Copies `text` to `*at` and moves `*at` past it. An empty view may have no
+// data at all, which memcpy may not be given.
 void Put(std::string_view text, char** at) {
+  if (text.empty()) return;
   std::memcpy(*at, text.data(), text.size());
   *at += text.size();
 }
