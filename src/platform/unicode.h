@@ -1,6 +1,7 @@
 // Conversions between the Unicode forms the program meets: UTF-8 (paths,
-// messages, settings), UTF-16 (ODBC's SQLWCHAR, Win32) and code points
-// (record building, where one character is one code point). Pure functions.
+// messages, settings), UTF-16 (ODBC's SQLWCHAR, Win32, the rows' texts) and
+// code points (the code page's conversion and the messages, where one
+// character is one code point). Pure functions.
 #ifndef TERAZI_PLATFORM_UNICODE_H_
 #define TERAZI_PLATFORM_UNICODE_H_
 
