@@ -61,6 +61,7 @@ PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
   // room for the most the walk can keep is megabytes that a 32-bit process
   // may not find in one piece.
   entries_.reserve(kPluCodes);
+  variants_.reserve(kPluCodes);
 }
 
 void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
@@ -69,26 +70,27 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
   uint16_t& index = entry_of_[plu];
   if (index == 0) {
     entries_.emplace_back();
+    variants_.emplace_back();
     index = static_cast<uint16_t>(entries_.size());
-    Entry& entry = entries_.back();
-    entry.plu = plu;
+    entries_.back().plu = plu;
   }
   Entry& entry = entries_[index - 1];
-  // Lines of different prices differ; the price, kept beside each line, is
-  // looked at first, so that a code's many prices cost no reading of the
-  // lines they were kept with.
+  std::array<Variant, kPrices>& kept = variants_[index - 1];
+  // Lines of different prices differ; the price is looked at first, so that
+  // a code's many prices cost no reading of the lines they were kept with.
   const uint32_t hundredths = Hundredths(scale_line);
   for (size_t i = 0; i < entry.variants; ++i) {
-    const Variant& kept = entry.kept[i];
-    if (kept.hundredths == hundredths && Line(kept) == plu_list_line) return;
+    if (entry.hundredths[i] == hundredths && Line(kept[i]) == plu_list_line) {
+      return;
+    }
   }
   if (entry.variants == 1) ++clashing_;
   if (entry.variants == kPrices) {
     entry.more = true;
     return;
   }
-  Variant& variant = entry.kept[entry.variants++];
-  variant.hundredths = hundredths;
+  entry.hundredths[entry.variants] = hundredths;
+  Variant& variant = kept[entry.variants++];
   variant.line_at = static_cast<uint32_t>(lines_.size());
   variant.line_size = static_cast<uint16_t>(plu_list_line.size());
   lines_.append(plu_list_line);
@@ -112,19 +114,19 @@ std::string PluClashes::Report(size_t listed) const {
   std::string text =
       FillText(kClashHeading, {{"sayı", std::to_string(clashing_)}});
   size_t shown = 0;
-  for (const Entry& entry : entries_) {
+  for (size_t e = 0; e < entries_.size(); ++e) {
+    const Entry& entry = entries_[e];
     if (entry.variants < 2) continue;
     if (shown++ == listed) break;
     std::string prices;
     std::string last_name;
     for (size_t i = 0; i < entry.variants; ++i) {
-      const Variant& v = entry.kept[i];
       if (i > 0) prices += " / ";
       // A name is told again only where it changes.
-      std::string name = NameForMessage(Name(v));
+      std::string name = NameForMessage(Name(variants_[e][i]));
       if (i == 0 || name != last_name) prices += name + " ";
       last_name = std::move(name);
-      prices += PriceForMessage(v.hundredths);
+      prices += PriceForMessage(entry.hundredths[i]);
     }
     if (entry.more) prices = prices + " " + kClashMorePrices;
     text += "\n" + FillText(kClashLine, {{"plu", std::to_string(entry.plu)},

@@ -42,24 +42,26 @@ class PluClashes {
   std::string Report(size_t listed = kListed) const;
 
  private:
-  // One price and name of a PLU code: the PLU list line stands for both
-  // (lines with the same PLU code, name and price are the same line). The
-  // line and the name are kept in the arenas below, so that keeping one
-  // allocates nothing of its own and an entry is one small block: the
-  // prices are compared first, the line only where a price is the same.
+  // A PLU code's kept variants, each a price and name: the PLU list line
+  // stands for both (lines with the same PLU code, name and price are the
+  // same line). What every row looks at, the prices, is a block of 16 bytes
+  // a code, so that the blocks of all codes stay in the processor's cache;
+  // the rest (Variant) lies apart and is read only where a price is the
+  // same. The lines and names are kept in the arenas below, so that keeping
+  // one allocates nothing of its own.
+  struct Entry {
+    std::array<uint32_t, kPrices> hundredths = {};
+    uint16_t plu = 0;
+    uint8_t variants = 0;
+    bool more = false;  // a variant beyond the kPrices kept
+  };
+  static_assert(sizeof(Entry) <= 16, "a code's prices in 16 bytes");
   struct Variant {
-    uint32_t hundredths = 0;
     uint32_t line_at = 0;  // in lines_
     uint32_t name_at = 0;  // in names_
     uint16_t line_size = 0;
     uint8_t name_size = 0;
     bool name_null = true;
-  };
-  struct Entry {
-    uint16_t plu = 0;
-    uint8_t variants = 0;
-    bool more = false;  // a variant beyond the kPrices kept
-    std::array<Variant, kPrices> kept;
   };
 
   std::string_view Line(const Variant& v) const {
@@ -72,8 +74,9 @@ class PluClashes {
   // Entry index + 1 for each PLU code, 0 when it has not been written.
   std::vector<uint16_t> entry_of_;
   std::vector<Entry> entries_;  // in the order the files first have them
-  std::string lines_;           // the kept PLU list lines, one after another
-  std::u16string names_;        // the kept names, one after another
+  std::vector<std::array<Variant, kPrices>> variants_;  // beside entries_
+  std::string lines_;     // the kept PLU list lines, one after another
+  std::u16string names_;  // the kept names, one after another
   size_t clashing_ = 0;
 };
 
