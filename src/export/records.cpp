@@ -48,7 +48,7 @@ bool PluCode(const TextValue& barcode, char plu[kPluWidth]) {
   if (i != b.size() || digits_begin == digits_end) return false;
 
   size_t k = digits_begin;
-  while (k < digits_end && b[k] == U'0') ++k;
+  while (k < digits_end && b[k] == u'0') ++k;
   size_t n = 0;
   for (; k < digits_end; ++k) plu[n++] = static_cast<char>(b[k]);
   for (; n < kPluWidth; ++n) plu[n] = ' ';
@@ -100,21 +100,11 @@ void ConvertName(const TextValue& name, size_t chars, NameBytes* out) {
     out->size = limit;
     return;
   }
-  // Up to a surrogate, nearly always to the end, a unit is a character.
   char32_t cleaned[sizeof out->bytes];
-  size_t n = ascii;
-  size_t i = ascii;
-  for (; n < chars && i < units.size(); ++n, ++i) {
-    const char16_t u = units[i];
-    if ((u & 0xF800) == 0xD800) break;
-    cleaned[n] = IsControl(u) ? U' ' : u;
-  }
-  if (n < chars && i < units.size()) {
-    const size_t rest = DecodeUtf16(units.substr(i), chars - n, cleaned + n);
-    for (size_t k = n; k < n + rest; ++k) {
-      if (IsControl(cleaned[k])) cleaned[k] = U' ';
-    }
-    n += rest;
+  const size_t n =
+      ascii + DecodeUtf16(units.substr(ascii), chars - ascii, cleaned + ascii);
+  for (size_t k = ascii; k < n; ++k) {
+    if (IsControl(cleaned[k])) cleaned[k] = U' ';
   }
   out->size = n;
   out->exact = WriteAnsi(std::u32string_view(cleaned + ascii, n - ascii),

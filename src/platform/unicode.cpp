@@ -84,43 +84,10 @@ std::string U32ToUtf8(std::u32string_view text) {
   return out;
 }
 
-void AppendUtf16AsU32(std::u16string_view text, std::u32string* out) {
-  // Room for the most code points the text can hold, cut to those written
-  // at the end: each row's text is converted, so no character goes through
-  // push_back.
-  const size_t start = out->size();
-  const size_t n = text.size();
-  out->resize(start + n);
-  char32_t* const first = out->data();
-  char32_t* p = first + start;
-  // Text without surrogates, nearly all text, is widened unit for unit; both
-  // loops have no branch, so that the compiler can make vector code of them.
-  unsigned surrogates = 0;
-  for (const char16_t u : text) surrogates |= (u & 0xF800) == 0xD800;
-  if (surrogates == 0) {
-    for (size_t i = 0; i < n; ++i) p[i] = text[i];
-    return;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t u = text[i];
-    if (u < 0xD800 || u > 0xDFFF) {
-      *p++ = u;
-    } else if (u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF) {
-      *p++ = 0x10000 + ((char32_t(u) - 0xD800) << 10) +
-             (char32_t(text[i + 1]) - 0xDC00);
-      ++i;
-    } else {
-      *p++ = kReplacement;
-    }
-  }
-  out->resize(static_cast<size_t>(p - first));
-}
-
 namespace {
 
 // The code point that starts at unit `*i`, moving `*i` past it: a surrogate
-// pair is one, a lone surrogate U+FFFD, as AppendUtf16AsU32 reads them.
+// pair is one, a lone surrogate U+FFFD.
 char32_t NextCodePoint(std::u16string_view text, size_t* i) {
   const char16_t u = text[(*i)++];
   if (u < 0xD800 || u > 0xDFFF) return u;
@@ -157,6 +124,13 @@ size_t DecodeUtf16(std::u16string_view text, size_t chars, char32_t* out) {
     out[k] = NextCodePoint(text, &i);
   }
   return k;
+}
+
+void AppendUtf16AsU32(std::u16string_view text, std::u32string* out) {
+  // Room for the most code points the text can hold, cut to those written.
+  const size_t start = out->size();
+  out->resize(start + text.size());
+  out->resize(start + DecodeUtf16(text, text.size(), out->data() + start));
 }
 
 std::u32string Utf16ToU32(std::u16string_view text) {
