@@ -222,8 +222,10 @@ void AppendPluListLine(const RowValues& values, std::string_view name,
   out->append(line, WritePluListLine(values, name, line));
 }
 
-// BuildLines into whatever holds the lines: the faults, and each line built
-// given to `scale` or `list` with its NameBytes.
+// Both lines into whatever holds them: the faults, and each line that can
+// be built given to `scale` or `list` with the name's bytes for it (a
+// caller that wants one line gives the other a function that does
+// nothing).
 template <typename Scale, typename List>
 LineFaults BuildBoth(const ProductRow& row, const Scale& scale,
                      const List& list) {
@@ -249,25 +251,22 @@ LineFaults BuildBoth(const ProductRow& row, const Scale& scale,
 }  // namespace
 
 LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
-  RowValues values;
-  LineFault fault = ReadRowValues(row, &values);
-  if (fault == LineFault::kNone) fault = ScalePriceFault(values.hundredths);
-  if (fault != LineFault::kNone) return fault;
-  NameBytes name;
-  ConvertName(row.name, kScaleNameWidth, &name);
-  AppendScaleLine(values, name.first(kScaleNameWidth), out);
-  return LineFault::kNone;
+  return BuildBoth(
+             row,
+             [&](const RowValues& values, std::string_view name) {
+               AppendScaleLine(values, name, out);
+             },
+             [](const RowValues&, std::string_view) {})
+      .scale_line;
 }
 
 LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
-  RowValues values;
-  LineFault fault = ReadRowValues(row, &values);
-  if (fault == LineFault::kNone) fault = ListPriceFault(values.hundredths);
-  if (fault != LineFault::kNone) return fault;
-  NameBytes name;
-  ConvertName(row.name, kListNameWidth, &name);
-  AppendPluListLine(values, name.first(kListNameWidth), out);
-  return LineFault::kNone;
+  return BuildBoth(
+             row, [](const RowValues&, std::string_view) {},
+             [&](const RowValues& values, std::string_view name) {
+               AppendPluListLine(values, name, out);
+             })
+      .plu_list_line;
 }
 
 LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
