@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/row_walk.h"
@@ -21,6 +22,7 @@
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
 #include "testing/import_patch.h"
+#include "testing/pos_tables.h"
 #include "testing/test_files.h"
 
 namespace terazi {
@@ -53,17 +55,6 @@ std::string ReadWhole(const std::string& path) {
   std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in),
                      std::istreambuf_iterator<char>());
-}
-
-// An SQL text literal of `text` (UTF-8) as its bytes in hex, so that the
-// statement is ASCII and the stored bytes exact.
-std::u16string Literal(const std::string& text) {
-  std::u16string sql = u"CAST(X'";
-  for (const unsigned char byte : text) {
-    sql += u"0123456789ABCDEF"[byte >> 4];
-    sql += u"0123456789ABCDEF"[byte & 15];
-  }
-  return sql + u"' AS TEXT)";
 }
 
 struct Export {
@@ -107,23 +98,14 @@ class NoTotalTest : public ::testing::Test {
 
   // Makes the POS tables with one item, portion and price per row.
   void MakeDatabase(const std::vector<std::vector<std::string>>& rows) {
-    std::vector<std::u16string> sql = {
-        u"CREATE TABLE MenuItems(Id INTEGER PRIMARY KEY, Name TEXT, "
-        u"Barcode TEXT)",
-        u"CREATE TABLE MenuItemPortions(Id INTEGER PRIMARY KEY, "
-        u"MenuItemId INT, Name TEXT)",
-        u"CREATE TABLE MenuItemPrices(Id INTEGER PRIMARY KEY, "
-        u"MenuItemPortionId INT, Price DECIMAL(18,2))",
-    };
+    std::vector<std::u16string> sql = PosTables();
     int id = 0;
     for (const auto& row : rows) {
-      const std::u16string n = Utf8ToUtf16(std::to_string(++id));
-      sql.push_back(u"INSERT INTO MenuItems VALUES(" + n + u"," +
-                    Literal(row[1]) + u"," + Literal(row[0]) + u")");
-      sql.push_back(u"INSERT INTO MenuItemPortions VALUES(" + n + u"," + n +
-                    u",'Normal')");
-      sql.push_back(u"INSERT INTO MenuItemPrices VALUES(" + n + u"," + n +
-                    u"," + (row[2].empty() ? u"NULL" : Literal(row[2])) + u")");
+      for (std::u16string& statement :
+           PosItem(++id, TextLiteral(row[1]), TextLiteral(row[0]),
+                   row[2].empty() ? u"NULL" : TextLiteral(row[2]))) {
+        sql.push_back(std::move(statement));
+      }
     }
     OdbcConnection maker;
     Status s = maker.Open(spec_);

@@ -12,6 +12,7 @@
 #include "platform/unicode.h"
 #include "posdb/odbc.h"
 #include "posdb/product_query.h"
+#include "testing/pos_tables.h"
 
 namespace terazi {
 namespace {
@@ -70,39 +71,16 @@ class SqliteProductQueryTest : public ::testing::Test {
     ASSERT_TRUE(s.ok()) << s.message();
   }
 
-  static std::vector<std::u16string> Schema() {
-    return {
-        u"CREATE TABLE MenuItems(Id INTEGER PRIMARY KEY, Name TEXT, "
-        u"Barcode TEXT)",
-        u"CREATE TABLE MenuItemPortions(Id INTEGER PRIMARY KEY, "
-        u"MenuItemId INT, Name TEXT)",
-        u"CREATE TABLE MenuItemPrices(Id INTEGER PRIMARY KEY, "
-        u"MenuItemPortionId INT, Price DECIMAL(18,2))",
-    };
-  }
-
   // One item with one portion and one price; a null pointer is SQL NULL.
   static std::vector<std::u16string> Item(int id, const char16_t* name,
                                           const char16_t* barcode,
                                           const char16_t* price) {
-    // Text goes in as its UTF-8 bytes in hex, so the statement is ASCII
-    // and the stored bytes are exact.
     auto literal = [](const char16_t* text) {
-      if (text == nullptr) return std::u16string(u"NULL");
-      std::u16string sql = u"CAST(X'";
-      for (const unsigned char byte : Utf16ToUtf8(text)) {
-        sql += u"0123456789ABCDEF"[byte >> 4];
-        sql += u"0123456789ABCDEF"[byte & 15];
-      }
-      return sql + u"' AS TEXT)";
+      return text == nullptr ? std::u16string(u"NULL")
+                             : TextLiteral(Utf16ToUtf8(text));
     };
-    const std::u16string n = Utf8ToUtf16(std::to_string(id));
-    return {
-        u"INSERT INTO MenuItems VALUES(" + n + u"," + literal(name) + u"," +
-            literal(barcode) + u")",
-        u"INSERT INTO MenuItemPortions VALUES(" + n + u"," + n + u",'Normal')",
-        u"INSERT INTO MenuItemPrices VALUES(" + n + u"," + n + u"," +
-            (price == nullptr ? std::u16string(u"NULL") : price) + u")"};
+    return PosItem(id, literal(name), literal(barcode),
+                   price == nullptr ? std::u16string(u"NULL") : price);
   }
 
   // Every row of the query as "name|price", keyed by barcode.
@@ -134,7 +112,7 @@ class SqliteProductQueryTest : public ::testing::Test {
 TEST_F(SqliteProductQueryTest, ReadsTheThreeFieldsAsTheDriverDeliversThem) {
   std::u16string long_name(600, u'ş');
   long_name += u"\U0001F355";  // a surrogate pair, one character
-  std::vector<std::u16string> sql = Schema();
+  std::vector<std::u16string> sql = PosTables();
   for (const auto& items :
        {Item(1, u"Çay", u"0001", u"12.50"),
         Item(2, long_name.c_str(), u"0002", u"0.0000001"),
@@ -164,7 +142,7 @@ TEST_F(SqliteProductQueryTest, ReadsTheThreeFieldsAsTheDriverDeliversThem) {
 }
 
 TEST_F(SqliteProductQueryTest, RowArrayCrossesFetchBoundaries) {
-  std::vector<std::u16string> sql = Schema();
+  std::vector<std::u16string> sql = PosTables();
   sql.push_back(u"BEGIN");
   std::map<std::string, std::string> expected;
   for (int i = 1; i <= 600; ++i) {
@@ -188,7 +166,7 @@ TEST_F(SqliteProductQueryTest, RowArrayCrossesFetchBoundaries) {
 // Sets filled one after another each keep their own rows: a fetch touches
 // only the set it fills.
 TEST_F(SqliteProductQueryTest, EachSetKeepsItsRowsWhileTheNextIsFilled) {
-  std::vector<std::u16string> sql = Schema();
+  std::vector<std::u16string> sql = PosTables();
   sql.push_back(u"BEGIN");
   std::vector<std::string> barcodes;
   for (int i = 1; i <= 600; ++i) {
@@ -257,7 +235,7 @@ TEST_F(SqliteProductQueryTest, KeepsTextsAndPricesUpToTheirBounds) {
       {"price past its bound", u"Fiyat", u"0011",
        u"'" + std::u16string(kKeptPriceChars + 1, u'x') + u"'"},
   };
-  std::vector<std::u16string> sql = Schema();
+  std::vector<std::u16string> sql = PosTables();
   for (size_t i = 0; i < cases.size(); ++i) {
     const auto items = Item(static_cast<int>(i + 1), cases[i].name.c_str(),
                             cases[i].barcode.c_str(), cases[i].price.c_str());
@@ -291,7 +269,7 @@ TEST_F(SqliteProductQueryTest, KeepsTextsAndPricesUpToTheirBounds) {
 }
 
 TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
-  std::vector<std::u16string> sql = Schema();
+  std::vector<std::u16string> sql = PosTables();
   const auto items = Item(1, u"Çay", u"0001", u"12.50");
   sql.insert(sql.end(), items.begin(), items.end());
   ASSERT_NO_FATAL_FAILURE(MakeDatabase(sql));
@@ -374,7 +352,7 @@ TEST_F(SqliteProductQueryTest, MissingTableFailsToOpen) {
 
 TEST_F(SqliteProductQueryTest, AttachesAPathHoldingAQuoteAndTurkishLetters) {
   ASSERT_NO_FATAL_FAILURE(
-      MakeDatabase(Schema(), "Ali'nin şüğıöç ŞÜĞİÖÇ şube.db"));
+      MakeDatabase(PosTables(), "Ali'nin şüğıöç ŞÜĞİÖÇ şube.db"));
   EXPECT_TRUE(ReadAll(FetchMode::kAuto).empty());
 }
 
