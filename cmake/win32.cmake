@@ -1,12 +1,12 @@
 # The Windows program: a GUI executable (no console window) that is linked
 # statically, so that the one .exe runs on a POS PC as it is copied there. It
 # imports only DLLs that every Windows has: KERNEL32, msvcrt, USER32, GDI32
-# (the message box's font is measured), ODBC32.
+# (the message box's font is measured), ODBC32, ADVAPI32 (the user's name).
 
 # Windows 7 is the oldest system the program is built for.
 target_compile_definitions(terazi PUBLIC
     WINVER=0x0601 _WIN32_WINNT=0x0601 NOMINMAX)
-target_link_libraries(terazi PUBLIC odbc32 user32 gdi32)
+target_link_libraries(terazi PUBLIC odbc32 user32 gdi32 advapi32)
 # Every program of this build (the tests as well) carries its C++ runtime and
 # winpthreads inside, so none needs a mingw DLL beside it.
 target_link_options(terazi PUBLIC -static)

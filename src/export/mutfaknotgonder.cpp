@@ -15,6 +15,7 @@
 #include "posdb/baglanmodul.h"
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
+#include "posdb/refusal.h"
 #include "posdb/settings.h"
 #include "texts/texts.h"
 
@@ -38,8 +39,12 @@ int Fail(const char* headline, const std::string& settings_note,
   return 1;
 }
 
-// What the message says about the settings file; both "" in server mode.
+// What the message says about the settings file; the texts "" and the
+// headline kConnectFailedMessage in server mode.
 struct SettingsWords {
+  // The headline of a failed connection: in local mode the settings file
+  // first, the cause of trying the local database.
+  std::string connect_failed = kConnectFailedMessage;
   // Why the local database was tried, told when it then fails.
   std::string note;
   // That the file was there but gave no usable connection text, told with
@@ -57,7 +62,8 @@ SettingsWords ChooseMode(ConnectionState* state) {
   if (settings.problem == SettingsProblem::kNone) {
     settings.problem = SettingsProblem::kTooShort;
   }
-  return {SettingsProblemMessage(settings), SettingsWarning(settings)};
+  return {LocalConnectFailedHeadline(settings),
+          SettingsProblemMessage(settings), SettingsWarning(settings)};
 }
 
 // What the walk leaves for the message.
@@ -96,6 +102,8 @@ WalkOutcome WriteFiles(const OdbcConnection& connection) {
     }
   }
   query.Close();
+  outcome.query =
+      ExplainRefusal(outcome.query, connection.target(), FailureStep::kQuery);
   if (outcome.query.ok() && !outcome.busy) {
     outcome.errors = FinishOutputs(&files);
     outcome.one_written = files.scale_file().outcome.status.ok() ||
@@ -171,7 +179,7 @@ int RunExport() {
   const SettingsWords settings = ChooseMode(&state);
   const Status connected = OpenConnection(&state);
   if (!connected.ok()) {
-    return Fail(kConnectFailedMessage, settings.note, connected);
+    return Fail(settings.connect_failed.c_str(), "", connected);
   }
   const WalkOutcome outcome = WriteFiles(state.dbConnection);
   // The connection stays open while the message is on screen.

@@ -13,8 +13,16 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace terazi {
+
+// One diagnostic record of a failed ODBC call, as the driver gave it.
+struct DiagnosticRecord {
+  std::string state;  // the SQLSTATE, five characters
+  long native = 0;    // the driver's or the server's own error number
+  std::string text;   // the driver's words, cut and cleaned for a message
+};
 
 class [[nodiscard]] Status {
  public:
@@ -65,6 +73,19 @@ class [[nodiscard]] Status {
   }
   Cause cause() const { return cause_; }
 
+  // The same error, with every diagnostic record of the failed ODBC call
+  // that it reports, in the driver's order; set only by OdbcStatus, so that
+  // what the server refused can be told from its numbers, not its words.
+  Status WithDiagnostics(std::vector<DiagnosticRecord> records) const {
+    Status s = *this;
+    s.diagnostics_ = std::move(records);
+    return s;
+  }
+  // Empty unless the error came from ODBC diagnostics.
+  const std::vector<DiagnosticRecord>& diagnostics() const {
+    return diagnostics_;
+  }
+
   // The same error, its message led by `context` and ": ".
   Status WithContext(const std::string& context) const {
     if (ok()) return *this;
@@ -80,6 +101,7 @@ class [[nodiscard]] Status {
   std::string description_;
   bool busy_ = false;
   Cause cause_ = Cause::kOther;
+  std::vector<DiagnosticRecord> diagnostics_;
 };
 
 // "context: <strerror text> (errno N)", or "<strerror text> (errno N)" when

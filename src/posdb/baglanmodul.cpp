@@ -8,6 +8,7 @@
 #include "platform/small_file.h"
 #include "posdb/connstr.h"
 #include "posdb/oledb_pairs.h"
+#include "posdb/refusal.h"
 #include "posdb/settings.h"
 #include "texts/texts.h"
 
@@ -55,7 +56,7 @@ Status OpenConnection(ConnectionState* state) {
         FillText(kDatabaseFileMissing,
                  {{"yol", TextForMessage(spec.sqlite_database, 200)}}));
   }
-  return s;
+  return ExplainRefusal(s, spec.target, FailureStep::kConnect);
 }
 
 }  // namespace terazi

@@ -49,7 +49,9 @@ std::string ModeConnectionString(const ConnectionState& state);
 
 // Translates the mode's connection string for the driver that serves its
 // provider and opens dbConnection with it. A failure leaves dbConnection
-// closed; its message never holds the connection string.
+// closed; its message never holds the connection string, and starts with
+// the refusal in Turkish where SQL Server's is one the program knows
+// (ExplainRefusal).
 Status OpenConnection(ConnectionState* state);
 
 }  // namespace terazi

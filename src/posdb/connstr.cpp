@@ -48,6 +48,47 @@ bool ContainsSqlite(const std::string& text) {
   return AsciiLower(text).find("sqlite") != std::string::npos;
 }
 
+bool IsYes(const std::string& value) {
+  const std::string v = AsciiLower(value);
+  return v == "true" || v == "yes";
+}
+
+bool IsTrue(const std::string& value) {
+  return IsYes(value) || AsciiLower(value) == "sspi";
+}
+
+// The host, instance and port of a server as SQL Server's clients write
+// it: "host\instance,port".
+void SplitServer(const std::string& server, ConnectTarget* target) {
+  const size_t comma = server.find(',');
+  const std::string before = server.substr(0, comma);
+  if (comma != std::string::npos) {
+    target->port = TrimAsciiSpace(server.substr(comma + 1));
+  }
+  const size_t backslash = before.find('\\');
+  target->server = TrimAsciiSpace(before.substr(0, backslash));
+  if (backslash != std::string::npos) {
+    target->instance = TrimAsciiSpace(before.substr(backslash + 1));
+  }
+}
+
+// What an ODBC connection string for SQL Server names: a DSN stands for
+// its server when no server is named.
+ConnectTarget PassedThroughTarget(const std::vector<OleDbPair>& pairs) {
+  auto value = [&pairs](std::initializer_list<const char*> keys) {
+    const std::string* found = FindOleDbValue(pairs, keys);
+    return found == nullptr ? std::string() : UnbraceOdbcValue(*found);
+  };
+  ConnectTarget target;
+  target.sql_server = true;
+  SplitServer(value({"server", "address", "addr", "dsn"}), &target);
+  target.database = value({"database"});
+  target.integrated = IsYes(value({"trusted_connection"}));
+  if (!target.integrated) target.user = value({"uid"});
+  target.attach_file = value({"attachdbfilename"});
+  return target;
+}
+
 // The text already is an ODBC connection string; Provider, an OLE DB key, is
 // left out and every other pair passes in its order.
 Status PassThrough(const std::vector<OleDbPair>& pairs, OdbcConnectSpec* out) {
@@ -74,6 +115,7 @@ Status PassThrough(const std::vector<OleDbPair>& pairs, OdbcConnectSpec* out) {
     }
   }
   if (!odbc.status().ok()) return odbc.status();
+  if (!out->is_sqlite) out->target = PassedThroughTarget(pairs);
   if (out->is_sqlite) {
     if (out->sqlite_database.empty()) {
       return Status::Error(kSqliteNoDatabase);
@@ -97,15 +139,6 @@ bool IsSqlServerProvider(const std::string& provider) {
   const std::string p = AsciiLower(provider);
   return StartsWith(p, "sqloledb") || StartsWith(p, "sqlncli") ||
          StartsWith(p, "msoledbsql");
-}
-
-bool IsYes(const std::string& value) {
-  const std::string v = AsciiLower(value);
-  return v == "true" || v == "yes";
-}
-
-bool IsTrue(const std::string& value) {
-  return IsYes(value) || AsciiLower(value) == "sspi";
 }
 
 // "(local)" and "." name the local machine's server, also before an
@@ -200,6 +233,14 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
   if (!s.ok()) return s;
   out->login_timeout_seconds = LoginTimeout(FindOleDbValue(
       pairs, {"connect timeout", "connection timeout", "timeout"}));
+  ConnectTarget* target = &out->target;
+  target->sql_server = true;
+  SplitServer(ServerName(data_source ? *data_source : ""), target);
+  if (database != nullptr) target->database = *database;
+  target->integrated = integrated != nullptr && IsTrue(*integrated);
+  if (!target->integrated && user != nullptr) target->user = *user;
+  if (file != nullptr) target->attach_file = *file;
+  target->login_timeout_seconds = out->login_timeout_seconds;
   return Status();
 }
 

@@ -21,6 +21,22 @@ constexpr int kSqliteBusyTimeoutMs = 5000;
 // later one. 15 s is ADO's own default.
 constexpr int kDefaultLoginTimeoutSeconds = 15;
 
+// What a connection to SQL Server tries, as the connection text names it,
+// for the message that tells why the server refused it. Never the password.
+struct ConnectTarget {
+  // Set for a SQL Server driver (not SQLite); the rest is filled as far as
+  // the connection text gives it.
+  bool sql_server = false;
+  std::string server;    // the host as translated ("localhost" for "(local)")
+  std::string instance;  // after "\"; "" for the default instance
+  std::string port;      // after ","; "" when not given
+  bool integrated = false;  // Windows' integrated login: no user name
+  std::string user;         // the SQL login
+  std::string database;     // "" when not given: the login's default
+  std::string attach_file;  // the database file attached at login, or ""
+  int login_timeout_seconds = kDefaultLoginTimeoutSeconds;
+};
+
 struct OdbcConnectSpec {
   std::string connection_string;  // ODBC, UTF-8
   // Always above 0: ODBC too reads 0 as no limit.
@@ -29,6 +45,7 @@ struct OdbcConnectSpec {
   // as "dbo" after connecting, so that the dbo-qualified query runs.
   bool is_sqlite = false;
   std::string sqlite_database;
+  ConnectTarget target;
 };
 
 // Translates an OLE DB connection string (UTF-8). With a Driver or DSN key
@@ -51,7 +68,10 @@ struct OdbcConnectSpec {
 // keys dropped; the driver's encrypted_keys when Use Encryption for
 // Data/Encrypt is true/yes, else its unencrypted_keys; Trust Server
 // Certificate/TrustServerCertificate = true/yes -> TrustServerCertificate=yes
-// for a driver that has the key (has_trust_server_certificate), once. A
+// for a driver that has the key (has_trust_server_certificate), once; the
+// target names what was tried (for a passed-through text other than
+// SQLite's, from its Server, Address, Addr, Database, UID,
+// Trusted_Connection and AttachDbFilename keys). A
 // value holding ';', starting with '{' or with space at an edge is braced; a
 // '}' inside is then written "}}" for a driver that reads it as one '}'
 // (reads_doubled_braces: ODBC Driver 17 and later), and for any other (Native

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/message_text.h"
@@ -26,6 +27,7 @@ SQLPOINTER IntegerAttribute(std::intptr_t value) {
 }  // namespace
 
 Status OdbcStatus(SQLSMALLINT handle_type, SQLHANDLE handle) {
+  std::vector<DiagnosticRecord> records;
   std::string text;
   if (handle != SQL_NULL_HANDLE) {
     std::vector<SQLWCHAR> message(1024);
@@ -48,19 +50,23 @@ Status OdbcStatus(SQLSMALLINT handle_type, SQLHANDLE handle) {
       if (static_cast<size_t>(length) >= message.size()) {
         length = static_cast<SQLSMALLINT>(message.size() - 1);
       }
-      if (!text.empty()) text += "; ";
+      DiagnosticRecord diagnostic;
+      diagnostic.state = Utf16ToUtf8(std::u16string_view(AsChar16(state), 5));
+      diagnostic.native = native;
       // A driver manager's message may repeat a value of the connection
       // string (a driver's name): cut and cleaned like every shown value.
-      text += TextForMessage(
+      diagnostic.text = TextForMessage(
           Utf16ToU32(std::u16string_view(AsChar16(message.data()), length)),
           kMaxShownDiagChars);
-      text += " (SQLSTATE ";
-      text += Utf16ToUtf8(std::u16string_view(AsChar16(state), 5));
-      text += ", native " + std::to_string(native) + ")";
+      if (!text.empty()) text += "; ";
+      text += diagnostic.text + " (SQLSTATE " + diagnostic.state + ", native " +
+              std::to_string(native) + ")";
+      records.push_back(std::move(diagnostic));
     }
   }
   if (text.empty()) return Status::Error(kDriverGaveNoReason);
-  return Status::Error(FillText(kDriverSays, {{"metin", text}}));
+  return Status::Error(FillText(kDriverSays, {{"metin", text}}))
+      .WithDiagnostics(std::move(records));
 }
 
 Status OdbcHandle::Allocate(SQLSMALLINT type, SQLHANDLE parent) {
@@ -88,6 +94,7 @@ void OdbcHandle::Reset() {
 
 Status OdbcConnection::Open(const OdbcConnectSpec& spec) {
   Close();
+  target_ = spec.target;
   Status s = env_.Allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
   if (!s.ok()) return s;
   SQLRETURN rc = SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION,

@@ -38,9 +38,10 @@ inline const char16_t* AsChar16(const SQLWCHAR* text) {
 }
 
 // An error Status holding every diagnostic record of `handle`, each as
-// "message (SQLSTATE xxxxx, native n)", joined by "; ". The records are the
-// driver's and the driver manager's own texts; neither echoes a connection
-// string. Used after a call on `handle` returned SQL_ERROR.
+// "message (SQLSTATE xxxxx, native n)", joined by "; ", and the same records
+// one by one (Status::diagnostics). The records are the driver's and the
+// driver manager's own texts; neither echoes a connection string. Used after
+// a call on `handle` returned SQL_ERROR.
 Status OdbcStatus(SQLSMALLINT handle_type, SQLHANDLE handle);
 
 // True when the return code of an ODBC call means success (with or without
@@ -89,6 +90,8 @@ class OdbcConnection {
   Status Open(const OdbcConnectSpec& spec);
 
   bool is_open() const { return connected_; }
+  // What the last Open tried (kept after Close), for telling a refusal.
+  const ConnectTarget& target() const { return target_; }
 
   // Disconnects when connected and frees the handles; harmless when closed.
   void Close();
@@ -102,6 +105,7 @@ class OdbcConnection {
   OdbcHandle env_;  // declared first: freed after the connection handle
   OdbcHandle dbc_;
   bool connected_ = false;
+  ConnectTarget target_;
 };
 
 // One statement handle on an open connection.

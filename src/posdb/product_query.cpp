@@ -32,11 +32,6 @@ namespace {
 constexpr SQLLEN kTextBytes = (2 * kKeptTextChars + 1) * sizeof(SQLWCHAR);
 constexpr SQLLEN kPriceBytes = kKeptPriceChars + 2;
 
-// ADO's default command timeout: a server that takes the query and then
-// never answers (a table locked by another program) ends the run after it
-// instead of never.
-constexpr std::intptr_t kQueryTimeoutSeconds = 30;
-
 SQLPOINTER IntegerAttribute(std::intptr_t value) {
   return reinterpret_cast<SQLPOINTER>(value);
 }
@@ -329,7 +324,8 @@ Status ProductQuery::FetchArray(FetchedRows* rows, bool* last) {
   for (size_t i = 0; i < count; ++i) {
     if (row_status_[i] == SQL_ROW_ERROR) {
       Status s = statement_.Diagnostics();
-      return Status::Error(FillText(kRowUnreadable, {{"neden", s.message()}}));
+      return Status::Error(FillText(kRowUnreadable, {{"neden", s.message()}}))
+          .WithDiagnostics(s.diagnostics());
     }
   }
   rows->count_ = count;

@@ -281,6 +281,25 @@ std::string SettingsProblemMessage(const PosSettings& settings) {
                                   {"durum", SettingsState(settings)}});
 }
 
+std::string LocalConnectFailedHeadline(const PosSettings& settings) {
+  switch (settings.problem) {
+    case SettingsProblem::kNone:
+      return kConnectFailedMessage;
+    case SettingsProblem::kMissing:
+      return FillText(kLocalConnectFailedNoSettings,
+                      {{"yol", kPosSettingsPath}});
+    case SettingsProblem::kUnreadable:
+    case SettingsProblem::kNotXml:
+    case SettingsProblem::kNoConnectionString:
+    case SettingsProblem::kNoDeclaration:
+    case SettingsProblem::kTooShort:
+      break;
+  }
+  return FillText(
+      kLocalConnectFailedBadSettings,
+      {{"yol", kPosSettingsPath}, {"durum", SettingsState(settings)}});
+}
+
 std::string SettingsWarning(const PosSettings& settings) {
   if (settings.problem == SettingsProblem::kNone ||
       settings.problem == SettingsProblem::kMissing) {

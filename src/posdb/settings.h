@@ -78,6 +78,15 @@ PosSettings ReadPosSettings(const std::string& native_path);
 // veritabanı denendi." "" for kNone.
 std::string SettingsProblemMessage(const PosSettings& settings);
 
+// The headline of a run whose local mode could not connect: the settings
+// file and its state first, as the cause ("Ayar dosyası
+// C:\LumPOS-Restaurant\Lumuser\LumSettings.txt: XML değil. Bu yüzden yerel
+// veritabanı denendi ve ona bağlanılamadı. …"), or for kMissing, the normal
+// set-up of a PC that uses its own SQL Server, that there is none and so
+// the local database was tried. Each says that the scale files were not
+// changed. kConnectFailedMessage for kNone (server mode).
+std::string LocalConnectFailedHeadline(const PosSettings& settings);
+
 // The Turkish warning told after the completion message when the settings
 // file is there but gave no usable connection text (unreadable, not XML, no
 // element, too short), so that the files came from the local database, which

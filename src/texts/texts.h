@@ -43,6 +43,17 @@ inline constexpr char kNewFileLeftMessage[] =
     "Terazi dosyası yazılamadı: {dosya}: {neden}. Yeni dosya {yeni} adıyla "
     "duruyor; eski dosya yerinde değil.";
 
+// Instead of kConnectFailedMessage when the local database was tried and
+// could not be reached: because there is no settings file (a PC that uses
+// its own SQL Server), or because the file is there but gave no usable
+// connection text ({durum} as for kSettingsNote), which is then the cause.
+inline constexpr char kLocalConnectFailedNoSettings[] =
+    "Ayar dosyası {yol} yok; bu yüzden yerel veritabanı (bu bilgisayarın SQL "
+    "Server'ı) denendi ve ona bağlanılamadı. Terazi dosyaları değiştirilmedi.";
+inline constexpr char kLocalConnectFailedBadSettings[] =
+    "Ayar dosyası {yol}: {durum}. Bu yüzden yerel veritabanı denendi ve ona "
+    "bağlanılamadı. Terazi dosyaları değiştirilmedi.";
+
 // Why local mode was tried, after the first line of a failure.
 inline constexpr char kSettingsNote[] =
     "Ayar dosyası {yol}: {durum}. Yerel veritabanı denendi.";
@@ -108,6 +119,45 @@ inline constexpr char kInexactNamesHeading[] =
     "{sayı} ürünün adında {kod} kod sayfasında olmayan harfler var; bu "
     "harfler terazi dosyalarına en yakın harfle ya da \"?\" olarak yazıldı:";
 inline constexpr char kInexactNameLine[] = "{ad} (barkod \"{barkod}\")";
+
+// SQL Server's common refusals, on the line before the driver's own words
+// ("Sürücü: …"), each naming what was tried. {sunucu} is the server's name
+// as the settings give it ("KASA", "KASA\SQLEXPRESS"), or kServerWithPort.
+inline constexpr char kServerWithPort[] = "{sunucu} (bağlantı noktası {port})";
+inline constexpr char kRefusalSqlLogin[] =
+    "SQL Server {sunucu} girişi reddetti: kullanıcı adı \"{kullanıcı}\" ya da "
+    "parolası yanlış.";
+inline constexpr char kRefusalWindowsLogin[] =
+    "SQL Server {sunucu} girişi reddetti: Windows kullanıcısı \"{kullanıcı}\" "
+    "için bu sunucuda giriş (login) yok.";
+inline constexpr char kRefusalDatabase[] =
+    "SQL Server {sunucu} \"{veritabanı}\" veritabanını açamadı: veritabanı "
+    "yok ya da bu girişin ona izni yok.";
+// Without a database name: the login's default database.
+inline constexpr char kRefusalDefaultDatabase[] =
+    "SQL Server {sunucu} girişin varsayılan veritabanını açamadı.";
+inline constexpr char kRefusalUntrusted[] =
+    "SQL Server {sunucu} Windows girişine (\"{kullanıcı}\") güvenmedi: giriş "
+    "güvenilmeyen bir etki alanından geliyor.";
+inline constexpr char kRefusalServer[] =
+    "SQL Server {sunucu} bulunamadı ya da bağlantıyı reddetti.";
+inline constexpr char kRefusalAttach[] =
+    "Veritabanı dosyası {yol} SQL Server {sunucu} sunucusuna eklenemedi "
+    "(attach).";
+inline constexpr char kRefusalCertificate[] =
+    "SQL Server {sunucu} sertifikasına güvenilmedi: sunucunun sertifikasını "
+    "ya da onu veren kök sertifikayı bu bilgisayara kurun, ya da ayar "
+    "dosyasındaki bağlantı metnine \"Trust Server Certificate=True\" ekleyin.";
+inline constexpr char kRefusalLoginTimeout[] =
+    "SQL Server {sunucu} girişe {saniye} saniyede yanıt vermedi.";
+inline constexpr char kRefusalQueryTimeout[] =
+    "SQL Server {sunucu} ürün sorgusuna {saniye} saniyede yanıt vermedi "
+    "(tablolar başka bir işlemce kilitli olabilir).";
+inline constexpr char kRefusalLinkLost[] =
+    "SQL Server {sunucu} ile bağlantı ürünler okunurken koptu.";
+inline constexpr char kRefusalDeadlock[] =
+    "SQL Server ürün sorgusunu kilitlenme (deadlock) yüzünden durdurdu: "
+    "aktarımı yeniden çalıştırın.";
 
 // Why the connection could not be made or the products not read, when the
 // program itself finds it, on the line after the headline. The driver's and
