@@ -17,6 +17,7 @@ List the test ids, one a line: sqlserver_test.py --list
 
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -572,20 +573,55 @@ class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
         self.assertEqual(server.of_kind("login")[0]["password"], password)
         self.assert_password_not_shown(password)
 
+    def server_named(self, port=None):
+        """The server as a refusal names it."""
+        return "SQL Server 127.0.0.1 (bağlantı noktası %d)" % (
+            self.server.port if port is None else port)
+
+    def assert_refused(self, rc, headline, refusal, driver_words):
+        """The headline, the refusal in Turkish on the next line, then the
+        driver's own words; the old files whole."""
+        self.assert_failed_keeping_files(rc, headline)
+        lines = self.stderr.split("\n")
+        self.assertEqual(lines[:2], [headline, refusal], self.describe())
+        self.assertTrue(lines[2].startswith("Sürücü: "), self.describe())
+        self.assertIn(driver_words, lines[2], self.describe())
+
     def test_login_refused(self):
+        """SQL Server's 18456: the user name or password is wrong."""
         self.start_server(scenario(DECIMAL_ROWS))
         rc = self.run_program(self.connection_text(Password="yanlis"))
-        self.assert_failed_keeping_files(rc, CONNECT_FAILED)
-        self.assertIn("Login failed for user 'kasa'", self.stderr)
+        self.assert_refused(
+            rc, CONNECT_FAILED,
+            self.server_named() + ' girişi reddetti: kullanıcı adı "kasa" '
+            "ya da parolası yanlış.", "Login failed for user 'kasa'")
         self.assertNotIn(b"yanlis", self.output)
         self.assertEqual(self.server.of_kind("batch"), [])
 
     def test_unknown_database(self):
+        """4060 and then 18456: the database decides."""
         self.start_server(scenario(DECIMAL_ROWS))
         rc = self.run_program(
-            self.connection_text(**{"Initial Catalog": "Yok"}))
-        self.assert_failed_keeping_files(rc, CONNECT_FAILED)
-        self.assertIn('Cannot open database "Yok"', self.stderr)
+            self.connection_text(**{"Initial Catalog": "Yok Şube"}))
+        self.assert_refused(
+            rc, CONNECT_FAILED,
+            self.server_named() + ' "Yok Şube" veritabanını açamadı: yok '
+            "ya da bu girişin izni yok.",
+            'Cannot open database "Yok Şube"')
+        self.assertIn("Login failed for user 'kasa'", self.stderr)
+
+    def test_connection_refused(self):
+        """Nothing listens on the port: a socket bound to it and never
+        listening refuses every connection."""
+        closed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(closed.close)
+        closed.bind(("127.0.0.1", 0))
+        port = closed.getsockname()[1]
+        rc = self.run_program(connection_text(port))
+        self.assert_refused(
+            rc, CONNECT_FAILED,
+            self.server_named(port) + " bulunamadı ya da bağlantıyı "
+            "reddetti.", "Adaptive Server is unavailable")
 
     def test_query_refused(self):
         """A database without the POS tables: SQL Server's error 208."""
@@ -601,7 +637,10 @@ class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
         server = self.start_server(scenario([], login="silent"))
         rc = self.run_program(self.connection_text(**{"Connect Timeout": "2"}),
                               timeout=30)
-        self.assert_failed_keeping_files(rc, CONNECT_FAILED)
+        self.assert_refused(
+            rc, CONNECT_FAILED,
+            self.server_named() + " girişe 2 saniyede yanıt vermedi.",
+            "Timeout expired")
         self.assertGreaterEqual(len(server.of_kind("connect")), 1)
         self.assertLess(self.elapsed, 12, "the login timeout was not kept")
 
@@ -622,7 +661,11 @@ class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
         server = self.start_server(scenario(DECIMAL_ROWS, batch="stall"))
         rc = self.run_program(self.connection_text(**{"Connect Timeout": "2"}),
                               timeout=75)
-        self.assert_failed_keeping_files(rc, QUERY_FAILED)
+        self.assert_refused(
+            rc, QUERY_FAILED,
+            self.server_named() + " ürün sorgusuna 30 saniyede yanıt vermedi "
+            "(tablolar kilitli olabilir).",
+            "Timeout expired")
         self.assertEqual(len(query_batches(server)), 1, self.describe())
 
     def test_connection_dropped_in_rows(self):
@@ -630,7 +673,10 @@ class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
         server = self.start_server(
             scenario(DECIMAL_ROWS, batch="drop", drop_after_rows=3))
         rc = self.run_program(self.connection_text())
-        self.assert_failed_keeping_files(rc, QUERY_FAILED)
+        self.assert_refused(
+            rc, QUERY_FAILED,
+            self.server_named() + " ile bağlantı ürünler okunurken koptu.",
+            "Unexpected EOF from the server")
         self.assertEqual(len(server.of_kind("dropped")), 1, self.describe())
 
 

@@ -462,5 +462,55 @@ TEST(ConnStrTest, OverlongDriverNameIsRefused) {
   EXPECT_EQ(odbc.connection_string, "");
 }
 
+// What a connection tries, as a refusal's message names it: the server
+// split into host, instance and port, the login, the database, the file.
+TEST(ConnStrTest, TargetNamesWhatIsTried) {
+  struct {
+    std::string input;
+    bool sql_server;
+    const char* server;
+    const char* instance;
+    const char* port;
+    bool integrated;
+    const char* user;
+    const char* database;
+    const char* attach_file;
+    int timeout;
+  } cases[] = {
+      {kLocal, true, "localhost", "", "", true, "", "",
+       "C:\\LumPOS-Restaurant\\LumData\\Lum POS.mdf", 15},
+      {kServer + "Data Source=127.0.0.1,1433;Initial Catalog=POS Şube;"
+                 "User ID=kasa;Password=gizli;Connect Timeout=4",
+       true, "127.0.0.1", "", "1433", false, "kasa", "POS Şube", "", 4},
+      {kServer + "Data Source=(local)\\SQLEXPRESS;Integrated Security=SSPI;"
+                 "User ID=kasa",
+       true, "localhost", "SQLEXPRESS", "", true, "", "", "", 15},
+      {kServer + "Server=KASA\\POS , 1500 ;UID=kasa;PWD=x", true, "KASA", "POS",
+       "1500", false, "kasa", "", "", 15},
+      {"Driver={ODBC Driver 18 for SQL Server};Server=KASA,1433;"
+       "Database=POS;UID=kasa;PWD=x",
+       true, "KASA", "", "1433", false, "kasa", "POS", "", 15},
+      {"DSN=pos;Trusted_Connection=yes", true, "pos", "", "", true, "", "", "",
+       15},
+      {"Driver=SQLite3;Database=/tmp/pos.db", false, "", "", "", false, "", "",
+       "", 15},
+  };
+  for (const auto& c : cases) {
+    OdbcConnectSpec odbc;
+    const Status s = TranslateConnectionString(c.input, FreeTds(), &odbc);
+    ASSERT_TRUE(s.ok()) << s.message() << "\ninput: " << c.input;
+    const ConnectTarget& t = odbc.target;
+    EXPECT_EQ(t.sql_server, c.sql_server) << "input: " << c.input;
+    EXPECT_EQ(t.server, c.server) << "input: " << c.input;
+    EXPECT_EQ(t.instance, c.instance) << "input: " << c.input;
+    EXPECT_EQ(t.port, c.port) << "input: " << c.input;
+    EXPECT_EQ(t.integrated, c.integrated) << "input: " << c.input;
+    EXPECT_EQ(t.user, c.user) << "input: " << c.input;
+    EXPECT_EQ(t.database, c.database) << "input: " << c.input;
+    EXPECT_EQ(t.attach_file, c.attach_file) << "input: " << c.input;
+    EXPECT_EQ(t.login_timeout_seconds, c.timeout) << "input: " << c.input;
+  }
+}
+
 }  // namespace
 }  // namespace terazi

@@ -366,6 +366,16 @@ TEST(OdbcConnectionTest, FailureCarriesDiagnosticsButNotThePassword) {
   EXPECT_NE(s.message().find("SQLSTATE "), std::string::npos) << s.message();
   EXPECT_EQ(s.message().find("Gizli"), std::string::npos) << s.message();
   EXPECT_EQ(s.message().find("PWD"), std::string::npos) << s.message();
+  // The driver manager's records one by one, each as the message shows it:
+  // unixODBC does not know the driver (IM002).
+  ASSERT_FALSE(s.diagnostics().empty()) << s.message();
+  EXPECT_EQ(s.diagnostics()[0].state, "IM002") << s.message();
+  for (const DiagnosticRecord& r : s.diagnostics()) {
+    EXPECT_NE(s.message().find(r.text + " (SQLSTATE " + r.state + ", native " +
+                               std::to_string(r.native) + ")"),
+              std::string::npos)
+        << s.message();
+  }
 }
 
 TEST(OdbcTest, SqlStringLiteralDoublesQuotes) {

@@ -374,6 +374,49 @@ TEST(SettingsTest, WarningAfterCompletionForAFileThatGaveNoConnectionText) {
   }
 }
 
+TEST(SettingsTest, LocalConnectFailureLeadsWithTheSettingsFile) {
+  // The settings file is the cause of trying the local database, so it
+  // comes first; a missing file is the normal set-up of a PC with its own
+  // SQL Server, told in one sentence with the failure. Every headline says
+  // the scale files were not changed.
+  const std::string file =
+      "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt";
+  const std::string tried =
+      ". Bu yüzden yerel veritabanı denendi ve ona bağlanılamadı. Terazi "
+      "dosyaları değiştirilmedi.";
+  const struct {
+    SettingsProblem problem;
+    const char* detail;
+    std::string headline;
+  } cases[] = {
+      {SettingsProblem::kNone, "",
+       "POS veritabanına bağlanılamadı. Terazi dosyaları değiştirilmedi."},
+      {SettingsProblem::kMissing, "",
+       file + " yok; bu yüzden yerel veritabanı (bu bilgisayarın SQL "
+              "Server'ı) denendi ve ona bağlanılamadı. Terazi dosyaları "
+              "değiştirilmedi."},
+      {SettingsProblem::kUnreadable, "bir klasör",
+       file + ": okunamadı (bir klasör)" + tried},
+      {SettingsProblem::kNotXml, "", file + ": XML değil" + tried},
+      {SettingsProblem::kNoConnectionString, "",
+       file + ": ConnectionString yok" + tried},
+      {SettingsProblem::kNoDeclaration, "",
+       file +
+           ": ilk satırı (<?xml version=\"1.0\"?> gibi XML bildirimi) "
+           "eksik" +
+           tried},
+      {SettingsProblem::kTooShort, "",
+       file + ": ConnectionString çok kısa" + tried},
+  };
+  for (const auto& c : cases) {
+    PosSettings settings;
+    settings.problem = c.problem;
+    settings.detail = c.detail;
+    EXPECT_EQ(LocalConnectFailedHeadline(settings), c.headline)
+        << static_cast<int>(c.problem) << " " << c.detail;
+  }
+}
+
 // What ReadPosSettings makes of each state a settings file can be in, and
 // the warning that a completed local run then adds to its message; a file
 // that gives no text for server mode is read for about a second before it is

@@ -131,28 +131,28 @@ inline constexpr char kRefusalWindowsLogin[] =
     "SQL Server {sunucu} girişi reddetti: Windows kullanıcısı \"{kullanıcı}\" "
     "için bu sunucuda giriş (login) yok.";
 inline constexpr char kRefusalDatabase[] =
-    "SQL Server {sunucu} \"{veritabanı}\" veritabanını açamadı: veritabanı "
-    "yok ya da bu girişin ona izni yok.";
+    "SQL Server {sunucu} \"{veritabanı}\" veritabanını açamadı: yok ya da bu "
+    "girişin izni yok.";
 // Without a database name: the login's default database.
 inline constexpr char kRefusalDefaultDatabase[] =
     "SQL Server {sunucu} girişin varsayılan veritabanını açamadı.";
 inline constexpr char kRefusalUntrusted[] =
-    "SQL Server {sunucu} Windows girişine (\"{kullanıcı}\") güvenmedi: giriş "
-    "güvenilmeyen bir etki alanından geliyor.";
+    "SQL Server {sunucu} Windows girişine (\"{kullanıcı}\") güvenmedi "
+    "(güvenilmeyen etki alanı).";
 inline constexpr char kRefusalServer[] =
     "SQL Server {sunucu} bulunamadı ya da bağlantıyı reddetti.";
 inline constexpr char kRefusalAttach[] =
     "Veritabanı dosyası {yol} SQL Server {sunucu} sunucusuna eklenemedi "
     "(attach).";
 inline constexpr char kRefusalCertificate[] =
-    "SQL Server {sunucu} sertifikasına güvenilmedi: sunucunun sertifikasını "
-    "ya da onu veren kök sertifikayı bu bilgisayara kurun, ya da ayar "
-    "dosyasındaki bağlantı metnine \"Trust Server Certificate=True\" ekleyin.";
+    "SQL Server {sunucu} sertifikasına güvenilmedi: sertifikayı ya da kök "
+    "sertifikasını bu bilgisayara kurun ya da bağlantı metnine \"Trust Server "
+    "Certificate=True\" ekleyin.";
 inline constexpr char kRefusalLoginTimeout[] =
     "SQL Server {sunucu} girişe {saniye} saniyede yanıt vermedi.";
 inline constexpr char kRefusalQueryTimeout[] =
     "SQL Server {sunucu} ürün sorgusuna {saniye} saniyede yanıt vermedi "
-    "(tablolar başka bir işlemce kilitli olabilir).";
+    "(tablolar kilitli olabilir).";
 inline constexpr char kRefusalLinkLost[] =
     "SQL Server {sunucu} ile bağlantı ürünler okunurken koptu.";
 inline constexpr char kRefusalDeadlock[] =

@@ -62,9 +62,25 @@ WRITE_FAILED = "Terazi dosyası yazılamadı: "
 WRITTEN = "Terazi dosyası yazıldı: "
 FILES_DISAGREE = ("TERAZI.txt ile PLU LİSTE.txp artık birbirini tutmuyor: "
                   "sorunu giderip aktarımı yeniden çalıştırın.")
-NO_DECLARATION = ("Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\"
-                  "LumSettings.txt: ilk satırı (<?xml version=\"1.0\"?> gibi "
-                  "XML bildirimi) eksik. Yerel veritabanı denendi.")
+SETTINGS_FILE = "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"
+# The headline of a local mode that could not connect: no settings file (a
+# PC with its own SQL Server), or the file's state, the cause, first.
+LOCAL_NO_SETTINGS = ("Ayar dosyası %s yok; bu yüzden yerel veritabanı (bu "
+                     "bilgisayarın SQL Server'ı) denendi ve ona "
+                     "bağlanılamadı. Terazi dosyaları değiştirilmedi."
+                     % SETTINGS_FILE)
+
+
+def local_failed(state):
+    return ("Ayar dosyası %s: %s. Bu yüzden yerel veritabanı denendi ve ona "
+            "bağlanılamadı. Terazi dosyaları değiştirilmedi."
+            % (SETTINGS_FILE, state))
+
+
+NO_DECLARATION = local_failed('ilk satırı (<?xml version="1.0"?> gibi XML '
+                              "bildirimi) eksik")
+# Local mode's server, where nothing answers on this machine.
+LOCAL_UNREACHABLE = "SQL Server localhost bulunamadı ya da bağlantıyı reddetti."
 BUSY = ("Başka bir terazi aktarımı sürüyor. "
         "Terazi dosyaları değiştirilmedi.")
 
@@ -817,7 +833,7 @@ class ExportTest(unittest.TestCase):
             # The local database is then tried, which this machine lacks:
             # the driver's own words follow.
             ("settings without declaration", no_declaration,
-             CONNECT_FAILED + "\n" + NO_DECLARATION + "\n",
+             NO_DECLARATION + "\n" + LOCAL_UNREACHABLE + "\nSürücü: ",
              OLD_SCALE, OLD_PLU),
         ]
         database = self.make_database("schema.sql", "main_paths.sql")
@@ -918,7 +934,10 @@ class ExportTest(unittest.TestCase):
                     self.write_settings("ab")
                 self.write_old_files()
                 result = self.run_program()
-                self.assert_failed(result, CONNECT_FAILED + "\n")
+                self.assert_failed(
+                    result, (LOCAL_NO_SETTINGS if case == "missing" else
+                             local_failed("ConnectionString çok kısa")) +
+                    "\n" + LOCAL_UNREACHABLE + "\nSürücü: ")
                 self.assertIn("FreeTDS", result.stderr)
                 for part in ("Lum POS.mdf", "SSPI", "Trusted"):
                     self.assertNotIn(part, result.stderr)
@@ -995,13 +1014,12 @@ class ExportTest(unittest.TestCase):
                     wrapper = ("setpriv", "--reuid=%d" % user,
                                "--regid=%d" % user, "--clear-groups")
                 result = self.run_program(wrapper=wrapper)
-                self.assert_failed(result, CONNECT_FAILED + "\n")
                 lines = result.stderr.split("\n")
                 self.assertEqual(
-                    lines[1],
-                    "Ayar dosyası C:\\LumPOS-Restaurant\\Lumuser\\"
-                    "LumSettings.txt: %s. Yerel veritabanı denendi." % what,
-                    result)
+                    lines[:2],
+                    [LOCAL_NO_SETTINGS if name == "missing" else
+                     local_failed(what), LOCAL_UNREACHABLE], result)
+                self.assert_failed(result, lines[0] + "\n")
                 self.assertIn("FreeTDS", lines[2], result)
                 self.assert_files(OLD_SCALE, OLD_PLU)
                 self.assertLess(result.seconds, 10, result)

@@ -682,7 +682,7 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             # Local mode then, where no SQL Server answers: the driver's
             # words follow.
             ("settings without declaration", no_declaration,
-             fixtures.CONNECT_FAILED + "\n" + fixtures.NO_DECLARATION + "\n",
+             fixtures.NO_DECLARATION + "\n",
              False, fixtures.OLD_SCALE, fixtures.OLD_PLU),
         ]
         for name, make, text, whole, scale, plu in cases:
@@ -1013,11 +1013,11 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             self.assertEqual(run.returncode, 1, run)
             self.assertEqual(len(run.read), 1, run)
             lines = run.read[0][1].split("\n")
-            self.assertEqual(lines[0], fixtures.CONNECT_FAILED, run)
-            self.assertTrue(lines[1].startswith(
+            self.assertTrue(lines[0].startswith(
                 "Ayar dosyası " + settings + ": okunamadı ("), run)
-            self.assertTrue(
-                lines[1].endswith("). Yerel veritabanı denendi."), run)
+            self.assertTrue(lines[0].endswith(
+                "). Bu yüzden yerel veritabanı denendi ve ona bağlanılamadı. "
+                "Terazi dosyaları değiştirilmedi."), run)
             self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
     def test_argument_gives_usage_and_touches_nothing(self):
