@@ -33,6 +33,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -402,7 +403,7 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         what the program's environment needs to reach it (the host's
         FreeTDS as the driver "SQL Server")."""
         odbc_ini = os.path.join(self.root, "odbc")
-        os.makedirs(odbc_ini)
+        os.makedirs(odbc_ini, exist_ok=True)
         sqlserver.write_sql_server_driver(odbc_ini)
         text = sqlserver.settings_text(sqlserver.connection_text(server.port))
         with open(self.settings, "wb") as f:
@@ -753,6 +754,55 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                          fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp", run)
         self.assertEqual(lines[2], FILES_DISAGREE, run)
         self.assert_files(fixtures.OLD_SCALE, fixtures.MAIN_PLU)
+
+    def test_server_refusals_name_what_was_tried(self):
+        # SQL Server's refusals as the admin meets them: the headline, the
+        # refusal in Turkish naming what was tried, then the driver's own
+        # words; the old files whole. The closed port is a socket bound and
+        # never listening, which refuses every connection.
+        closed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(closed.close)
+        closed.bind(("127.0.0.1", 0))
+
+        class ClosedPort:
+            port = closed.getsockname()[1]
+
+        cases = [
+            ("login failed (18456)",
+             sqlserver.scenario([], users={sqlserver.USER: "başka"}),
+             'girişi reddetti: kullanıcı adı "kasa" ya da parolası yanlış.',
+             "Login failed for user 'kasa'"),
+            ("no database (4060, then 18456)",
+             sqlserver.scenario([], databases=["Başka"]),
+             '"%s" veritabanını açamadı: yok ya da bu girişin izni yok.'
+             % sqlserver.DATABASE, "Cannot open database"),
+            ("closed port", None, "bulunamadı ya da bağlantıyı reddetti.",
+             "Adaptive Server is unavailable"),
+        ]
+        for name, scenario, refusal, driver_words in cases:
+            with self.subTest(name):
+                server = ClosedPort
+                if scenario is not None:
+                    server = tds_server.TdsServer(scenario).start()
+                    self.addCleanup(server.stop)
+                environment = self.server_mode(server)
+                self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+                self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+                run = self.run_program(read_boxes=True,
+                                       environment=environment)
+                self.assertEqual(run.returncode, 1, run)
+                self.assertEqual(len(run.read), 1, run)
+                icon, shown = run.read[0]
+                self.assertEqual(icon, "error", run)
+                lines = shown.split("\n")
+                self.assertEqual(lines[:2], [
+                    fixtures.CONNECT_FAILED,
+                    "SQL Server 127.0.0.1 (bağlantı noktası %d) %s"
+                    % (server.port, refusal)], run)
+                self.assertTrue(lines[2].startswith("Sürücü: "), run)
+                self.assertIn(driver_words, lines[2], run)
+                self.assertNotIn(sqlserver.PASSWORD, shown)
+                self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
     def test_second_run_while_one_runs(self):
         # The program opens its new files, under the folder's lock, once the
