@@ -366,11 +366,12 @@ TEST(OdbcConnectionTest, FailureCarriesDiagnosticsButNotThePassword) {
   EXPECT_NE(s.message().find("SQLSTATE "), std::string::npos) << s.message();
   EXPECT_EQ(s.message().find("Gizli"), std::string::npos) << s.message();
   EXPECT_EQ(s.message().find("PWD"), std::string::npos) << s.message();
-  // The driver manager's records one by one, each as the message shows it:
-  // unixODBC does not know the driver (IM002).
+  // The driver manager's records one by one, each as the message shows it.
   ASSERT_FALSE(s.diagnostics().empty()) << s.message();
-  EXPECT_EQ(s.diagnostics()[0].state, "IM002") << s.message();
+  EXPECT_NE(s.diagnostics()[0].text.find("No Such Driver"), std::string::npos)
+      << s.message();
   for (const DiagnosticRecord& r : s.diagnostics()) {
+    EXPECT_EQ(r.state.size(), 5u) << s.message();
     EXPECT_NE(s.message().find(r.text + " (SQLSTATE " + r.state + ", native " +
                                std::to_string(r.native) + ")"),
               std::string::npos)

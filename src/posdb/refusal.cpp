@@ -23,9 +23,10 @@ constexpr long kUntrustedDomain = 18452;
 constexpr long kDeadlockVictim = 1205;
 // Attaching a database file: the file cannot be opened or created (5120,
 // 5105, 5133), the physical file names are wrong (1813), a file of it
-// cannot be attached (1832), a certificate or key of the file (15105).
-constexpr std::initializer_list<long> kAttachFailed = {1813, 1832, 5105,
-                                                       5120, 5133, 15105};
+// cannot be attached (1832), a certificate or key of the file (15105), an
+// auto-named database's file (15350).
+constexpr std::initializer_list<long> kAttachFailed = {1813, 1832,  5105, 5120,
+                                                       5133, 15105, 15350};
 // Windows' answers when the chain of the server's certificate or its name
 // is not trusted: SEC_E_UNTRUSTED_ROOT, SEC_E_WRONG_PRINCIPAL,
 // CERT_E_UNTRUSTEDROOT, CERT_E_EXPIRED, CERT_E_CN_NO_MATCH.
@@ -108,7 +109,15 @@ std::string RefusalLine(const std::vector<DiagnosticRecord>& records,
   const bool connect = step == FailureStep::kConnect;
 
   // The server's own numbers first: they name the cause, where the
-  // driver's states only name the step that failed.
+  // driver's states only name the step that failed. A file that cannot be
+  // attached, then a database that cannot be opened, are why the login that
+  // SQL Server reports with them failed.
+  if (any([](const DiagnosticRecord& r) {
+        return IsOneOf(r.native, kAttachFailed);
+      })) {
+    return FillText(kRefusalAttach,
+                    {{"yol", Shown(target.attach_file)}, {"sunucu", server}});
+  }
   if (native(kCannotOpenDatabase)) {
     if (target.database.empty()) {
       return FillText(kRefusalDefaultDatabase, {{"sunucu", server}});
@@ -127,12 +136,6 @@ std::string RefusalLine(const std::vector<DiagnosticRecord>& records,
     }
     return FillText(kRefusalSqlLogin,
                     {{"sunucu", server}, {"kullanıcı", Shown(target.user)}});
-  }
-  if (any([](const DiagnosticRecord& r) {
-        return IsOneOf(r.native, kAttachFailed);
-      })) {
-    return FillText(kRefusalAttach,
-                    {{"yol", Shown(target.attach_file)}, {"sunucu", server}});
   }
   if (native(kDeadlockVictim)) return kRefusalDeadlock;
   if (connect) {

@@ -21,10 +21,11 @@ enum class FailureStep { kConnect, kQuery };
 // or "" when none of them is one the program knows, or the target is no SQL
 // Server. The records are looked at all together, whatever their order; of
 // the refusals they report, the one that names the cause decides: a
-// database that cannot be opened (4060) before the failed login SQL Server
-// sends with it (18456); a Windows login not trusted (18452); a failed
-// login (18456); a database file not attachable (1813, 1832, 5105, 5120,
-// 5133, 15105); a deadlock victim (1205); then, at the login, the server's
+// database file not attachable (1813, 1832, 5105, 5120, 5133, 15105,
+// 15350) and a database that cannot be opened (4060) before the failed
+// login SQL Server sends with them (18456); a Windows login not trusted
+// (18452); a failed login (18456); a deadlock victim (1205); then, at the
+// login, the server's
 // certificate not trusted, a server not found or refusing (SQLSTATE 08001
 // or 08S01 with a number of the network, FreeTDS's 20009) and the login
 // timeout (HYT00, HYT01); during the query, its timeout and a link lost
