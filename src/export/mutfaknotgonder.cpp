@@ -45,7 +45,8 @@ struct SettingsWords {
   // The headline of a failed connection: in local mode the settings file
   // first, the cause of trying the local database.
   std::string connect_failed = kConnectFailedMessage;
-  // Why the local database was tried, told when it then fails.
+  // Why the local database was tried, told when its product query then
+  // fails (a failed connection says it in its headline).
   std::string note;
   // That the file was there but gave no usable connection text, told with
   // the files.
