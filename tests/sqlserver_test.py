@@ -623,6 +623,35 @@ class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
             self.server_named(port) + " bulunamadı ya da bağlantıyı "
             "reddetti.", "Adaptive Server is unavailable")
 
+    def test_attach_refused(self):
+        """SQL Server cannot attach the file the settings name (5120, 1832,
+        then 18456): the file decides, named as the settings give it."""
+        mdf = "C:\\LumPOS-Restaurant\\LumData\\Lum POS.mdf"
+        self.start_server(scenario(DECIMAL_ROWS, login_errors=[
+            [5120, 'Unable to open the physical file "%s". Operating system '
+             'error 5: "5(Access is denied.)".' % mdf],
+            [1832, "Could not attach file '%s' as database 'Lum POS'." % mdf],
+            [18456, "Login failed for user 'kasa'."]]))
+        rc = self.run_program(
+            self.connection_text(**{"Initial File Name": mdf}))
+        self.assert_refused(
+            rc, CONNECT_FAILED,
+            "Veritabanı dosyası %s %s sunucusuna eklenemedi (attach)." %
+            (mdf, self.server_named()), "Could not attach file")
+
+    def test_deadlock_victim(self):
+        """SQL Server ends the product query as a deadlock's victim (1205):
+        run again."""
+        self.start_server(scenario(DECIMAL_ROWS, query_error=[
+            1205, "Transaction (Process ID 53) was deadlocked on lock "
+            "resources with another process and has been chosen as the "
+            "deadlock victim. Rerun the transaction."]))
+        rc = self.run_program(self.connection_text())
+        self.assert_refused(
+            rc, QUERY_FAILED,
+            "SQL Server ürün sorgusunu kilitlenme (deadlock) yüzünden "
+            "durdurdu: aktarımı yeniden çalıştırın.", "deadlock victim")
+
     def test_query_refused(self):
         """A database without the POS tables: SQL Server's error 208."""
         server = self.start_server(scenario(DECIMAL_ROWS, queries=[]))

@@ -18,6 +18,12 @@ command line):
                refused (4060 and 18456). Absent: every name exists.
   login        "answer" (default), "silent": the TCP connection is accepted
                and nothing is ever sent back.
+  login_errors [[number, text], ...]: every login is refused with these
+               errors, in this order (as SQL Server's 5120 and 1832 for a
+               file it cannot attach, then 18456).
+  query_error  [number, text]: the product query (any batch of "queries")
+               gets this error instead of its rows (1205, a deadlock
+               victim).
   batch        "answer" (default), "silent": the login is answered but no
                batch ever is; "drop": the result set is cut after
                drop_after_rows rows, inside a packet that is not the last of
@@ -567,6 +573,13 @@ class TdsServer:
         users = self.scenario.get("users")
         databases = self.scenario.get("databases")
         user, database = login["username"], login["database"]
+        if self.scenario.get("login_errors"):
+            self._send(
+                conn,
+                b"".join(error_token(number, 1, 16, text)
+                         for number, text in self.scenario["login_errors"]) +
+                done_token(DONE_ERROR))
+            return False
         if users is not None and users.get(user) != login["password"]:
             self._send(
                 conn,
@@ -636,6 +649,11 @@ class TdsServer:
             conn.sendall(self.replies[text])
             return True
         for query in self.scenario.get("queries", []):
+            if query["text"] == text and self.scenario.get("query_error"):
+                number, message = self.scenario["query_error"]
+                self._send(conn, error_token(number, 1, 13, message) +
+                           done_token(DONE_ERROR))
+                return True
             if query["text"] == text:
                 tokens = result_tokens(
                     self.scenario["results"][query["result"]],
