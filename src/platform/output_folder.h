@@ -154,6 +154,14 @@ class OutputFolder {
   // bytes. One outcome per file, in the order they were added.
   std::vector<FileOutcome> Commit();
 
+  // Removes the file at `native_path` (the name; a link, not what it names)
+  // under its folder's lock, taking the lock as Open does when the folder
+  // holds none yet (a busy status when another process holds it). Ok when
+  // there is no such file. A read-only file is refused, as Windows refuses
+  // to delete it, and so is a folder. Writers may be added and opened after
+  // it, and it may follow a Commit.
+  Status Remove(const std::string& native_path);
+
  private:
   friend class FileWriter;
 
@@ -170,6 +178,10 @@ class OutputFolder {
   static void UnlockSystem(SystemHandle* lock);
   // Has the system put the folder's entries on the disk.
   static Status SyncFolder(const std::string& folder);
+  // Removes the file at `path`; ok when there is none.
+  static Status RemoveSystem(const std::string& path);
+  // Takes the lock of `folder` unless this folder holds it already.
+  Status HoldLock(const std::string& folder);
   // The folder `path` stands in.
   static std::string FolderOf(const std::string& path);
 
