@@ -208,6 +208,7 @@ def inexact_section(count, code_page, *lines):
 # The report file that holds every item of the lists, and the message's line
 # that names it, before the lists.
 REPORT_FILE = "Aktarım raporu.txt"
+REPORT_TEMPORARY = REPORT_FILE + ".terazi-aktar.tmp"
 REPORT_LINE = "Listelerin tamamı: C:\\aktar\\Aktarım raporu.txt"
 REPORT_NOT_WRITTEN = "Aktarım raporu yazılamadı: C:\\aktar\\Aktarım raporu.txt: "
 REPORT_NOT_REMOVED = ("Eski aktarım raporu silinemedi: "
@@ -1409,8 +1410,8 @@ class ExportTest(unittest.TestCase):
             seen |= set(os.listdir(self.aktar))
         proc.communicate()
         self.assertEqual(proc.returncode, 0)
-        seen -= {SCALE_FILE, PLU_FILE}
-        self.assertEqual(seen, set(TEMPORARY.values()))
+        seen -= {SCALE_FILE, PLU_FILE, REPORT_FILE}
+        self.assertEqual(seen, set(TEMPORARY.values()) | {REPORT_TEMPORARY})
 
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
@@ -1459,7 +1460,13 @@ class ExportTest(unittest.TestCase):
                                 result)
                 self.assertIn(where, line)
         self.assertLess(written, 2)
-        self.assertEqual(lines[2:], [FILES_DISAGREE] +
+        rest = lines[2:]
+        # The report is written after the files, where the fault may still
+        # be: then one line says that it was not.
+        if len(rest) > 2 and rest[2].startswith(REPORT_NOT_WRITTEN):
+            self.assertIn(where, rest[2])
+            rest[2] = REPORT_LINE
+        self.assertEqual(rest, [FILES_DISAGREE] +
                          with_report(self.large_clashes())[1:].split("\n")
                          if written else [], result)
         self.assert_only_ours()
