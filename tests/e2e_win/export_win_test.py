@@ -312,6 +312,7 @@ class ScreenCases:
                                  "\nTerazi dosyasına 48 ürün yazıldı; barkodu "
                                  "4 karakter olmayan 2 ürün aktarılmadı.")
                 self.assert_lists(text)
+                self.assertIn("\n\n" + fixtures.REPORT_LINE + "\n\n", text)
                 self.assert_on_screen(screen, layout)
 
     def test_failure_with_lists_fits_the_screen(self):
@@ -332,6 +333,7 @@ class ScreenCases:
                     "C:\\aktar\\PLU LİSTE.txp\n" + FILES_DISAGREE + "\n\n"),
                     text)
                 self.assert_lists(text)
+                self.assertIn("\n\n" + fixtures.REPORT_LINE + "\n\n", text)
                 self.assert_on_screen(screen, layout)
                 self.assertEqual(self.read_file(fixtures.SCALE_FILE),
                                  fixtures.OLD_SCALE)
