@@ -142,7 +142,9 @@ class OutputFolder {
   OutputFolder& operator=(const OutputFolder&) = delete;
 
   // The writer of the file at `native_path`, to be opened by Open. It lives
-  // as long as the folder.
+  // as long as the folder. One added after a Commit is opened by the next
+  // Open and put in place by the next Commit, a second batch under the lock
+  // still held; the files of the first keep where they stand.
   FileWriter& Add(const std::string& native_path);
 
   // Takes the folders' locks and opens every writer added. Returns a busy
