@@ -1011,9 +1011,12 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                              fixtures.MAIN_SCALE)
             self.assertEqual(self.read_file(fixtures.PLU_FILE),
                              fixtures.OLD_PLU)
+            # The scale file changed: the report tells this run's lists.
+            self.assertEqual(lines[3:5], ["", fixtures.REPORT_LINE], run)
             # A leftover that could not be removed stays, for the next run
             # to remove.
-            names = [fixtures.SCALE_FILE, fixtures.PLU_FILE]
+            names = [fixtures.SCALE_FILE, fixtures.PLU_FILE,
+                     fixtures.REPORT_FILE]
             if held == leftover:
                 names.append(leftover)
             self.assertEqual(sorted(os.listdir(self.aktar)), sorted(names))
