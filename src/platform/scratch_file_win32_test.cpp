@@ -23,9 +23,7 @@ class TmpAs {
     if (had_) old_ = old;
     SetEnvironmentVariableW(L"TMP", WideFromUtf8(folder + "\\").c_str());
   }
-  ~TmpAs() {
-    SetEnvironmentVariableW(L"TMP", had_ ? old_.c_str() : nullptr);
-  }
+  ~TmpAs() { SetEnvironmentVariableW(L"TMP", had_ ? old_.c_str() : nullptr); }
 
  private:
   bool had_ = false;
@@ -40,8 +38,7 @@ TEST(ScratchFileWin32Test, InTheTemporaryFolderAndGoneWhenClosed) {
     ASSERT_TRUE(file.Open().ok()) << file.status().message();
     file.Append(std::string(100 * 1024, 'x'));
     std::string read;
-    ASSERT_TRUE(file
-                    .ReadAll([&](std::string_view piece) {
+    ASSERT_TRUE(file.ReadAll([&](std::string_view piece) {
                       read.append(piece);
                       return Status();
                     })
