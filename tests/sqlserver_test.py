@@ -165,7 +165,8 @@ DECIMAL_LEFT_OUT = "\n".join([
     "",
     "1 ürünün adında 1254 kod sayfasında olmayan harfler var; bu harfler "
     "terazi dosyalarına en yakın harfle ya da \"?\" olarak yazıldı:",
-    "Pizza 🍕 ə (barkod \"4321\")"])
+    "Pizza 🍕 ə (barkod \"4321\")",
+    "Bu harfleri POS'ta ürün adlarından silin."])
 DECIMAL3_LEFT_OUT = "\n".join([
     "", "", "1 ürün terazi dosyalarına yazılamadı:",
     "İade Limon (barkod \"0002\"): fiyat eksi (yalnız TERAZI.txt dosyasında "
@@ -408,9 +409,12 @@ class ServerModeTestBase(unittest.TestCase):
             if others:
                 count += ("; barkodu 4 karakter olmayan %d ürün aktarılmadı"
                           % others)
+            # The lists follow the line that names the report file.
+            report = ("\n\nListelerin tamamı: C:\\aktar\\Aktarım raporu.txt"
+                      if left_out else "")
             self.assertEqual(self.stdout,
-                             DONE_MESSAGE + count + "." + left_out + "\n",
-                             self.describe())
+                             DONE_MESSAGE + count + "." + report + left_out +
+                             "\n", self.describe())
         self.assertEqual(self.read(SCALE_FILE), scale, self.describe())
         self.assertEqual(self.read(PLU_FILE), plu, self.describe())
         self.assert_password_not_shown()

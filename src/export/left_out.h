@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/records.h"
+#include "platform/scratch_file.h"
 #include "posdb/product_row.h"
 
 namespace terazi {
@@ -34,8 +35,9 @@ std::string BarcodeForMessage(const TextValue& barcode);
 const char* ScaleFaultText(LineFault fault);
 const char* ListFaultText(LineFault fault);
 
-// Counts the left-out rows and keeps the first kListed of them, so that its
-// memory stays the same however many rows fail.
+// Counts the left-out rows and keeps the first kListed of them for the
+// message, and, once its spool is open, every row's line for the report
+// file, so that its memory stays the same however many rows fail.
 class LeftOutRows {
  public:
   static constexpr size_t kListed = 10;
@@ -51,6 +53,12 @@ class LeftOutRows {
   // as name, barcode and reason (and the one file missing it when the other
   // has it), then how many more. "" when no row was left out.
   std::string Report(size_t listed = kListed) const;
+  // The list's first line, with the count.
+  std::string Heading() const;
+
+  // Where every row's line goes, each ended with CR LF, once it is open
+  // (ScratchFile::Open, on the run's thread before the walk).
+  ScratchFile& spool() { return spool_; }
 
  private:
   struct Entry {
@@ -59,8 +67,11 @@ class LeftOutRows {
     LineFault scale;
     LineFault list;
   };
+  static std::string Line(const Entry& e);
+
   uint64_t count_ = 0;
   std::vector<Entry> listed_;
+  ScratchFile spool_;
 };
 
 }  // namespace terazi

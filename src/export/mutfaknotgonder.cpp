@@ -6,6 +6,7 @@
 
 #include "export/inexact_names.h"
 #include "export/left_out.h"
+#include "export/report_file.h"
 #include "export/row_walk.h"
 #include "export/run_report.h"
 #include "platform/codepage.h"
@@ -25,6 +26,7 @@ namespace {
 
 const char kScaleFilePath[] = "C:\\aktar\\TERAZI.txt";
 const char kPluListFilePath[] = "C:\\aktar\\PLU LİSTE.txp";
+const char kReportFilePath[] = "C:\\aktar\\Aktarım raporu.txt";
 
 // Reports a failure before the files: the files keep what an earlier run
 // wrote, so a broken connection never empties the scale's PLU list.
@@ -84,13 +86,32 @@ struct WalkOutcome {
   // characters long.
   uint64_t scale_lines = 0;
   uint64_t other_barcodes = 0;
+  // The message's line about the report file ("" for none).
+  std::string report;
 };
 
+// The message's text before its lists, about the files that were put in
+// place: what became of the files, then, when the settings file was there
+// but gave no usable connection text, that the local database was used.
+std::vector<std::string> Head(const WalkOutcome& outcome,
+                              const SettingsWords& settings) {
+  if (!outcome.errors.empty()) return {outcome.errors, settings.warning};
+  // The fixed text as it always was, then the count on a line of its own.
+  return {std::string(kCompletionMessage) + "\n" +
+              CountLine(outcome.scale_lines, outcome.other_barcodes),
+          settings.warning};
+}
+
 // The walk: runs the product query, writes both files from its rows and puts
-// them in place. The new files of any file not put in place are gone when it
-// returns, before any message waits for the user.
-WalkOutcome WriteFiles(const OdbcConnection& connection) {
+// them in place, then the report file. The new files of any file not put in
+// place are gone when it returns, before any message waits for the user.
+WalkOutcome WriteFiles(const OdbcConnection& connection,
+                       const SettingsWords& settings) {
   WalkOutcome outcome;
+  // The lists' every item goes to disk as the rows come. Without a spool
+  // the report cannot be written, which the message then says.
+  (void)outcome.left_out.spool().Open();
+  (void)outcome.inexact_names.spool().Open();
   ExportFiles files(kScaleFilePath, kPluListFilePath);
   ProductQuery query;
   outcome.query = query.Open(connection);
@@ -112,6 +133,12 @@ WalkOutcome WriteFiles(const OdbcConnection& connection) {
   }
   outcome.scale_lines = files.scale_lines;
   outcome.other_barcodes = files.other_barcodes;
+  if (outcome.query.ok() && !outcome.busy && ScaleFilesChanged(files)) {
+    outcome.report =
+        PutReport(&files.folder(), kReportFilePath, Head(outcome, settings),
+                  ListSections(&outcome.left_out, outcome.clashes,
+                               &outcome.inexact_names, AnsiCodePage()));
+  }
   return outcome;
 }
 
@@ -152,22 +179,19 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
   }
   // What a file that was put in place may lack all the same, or put on a
   // label wrong, follows what became of the files: the server's data, when
-  // the settings file was there but gave no usable connection text, then
-  // the lists.
+  // the settings file was there but gave no usable connection text, the
+  // report file, then the lists.
+  std::vector<std::string> head = Head(outcome, settings);
+  head.push_back(outcome.report);
   if (!outcome.errors.empty()) {
     const std::string text =
-        outcome.one_written ? FitToScreen({outcome.errors, settings.warning},
-                                          ReportLists(outcome))
-                            : outcome.errors;
+        outcome.one_written ? FitToScreen(head, ReportLists(outcome))
+                            : FitToScreen({outcome.errors, outcome.report}, {});
     ShowMessage(kAppTitle, text, MessageIcon::kError);
     return 1;
   }
-  // The fixed text as it always was, then the count on a line of its own.
-  const std::string completion =
-      std::string(kCompletionMessage) + "\n" +
-      CountLine(outcome.scale_lines, outcome.other_barcodes);
-  const std::string text =
-      FitToScreen({completion, settings.warning}, ReportLists(outcome));
+  const std::string& completion = head.front();
+  const std::string text = FitToScreen(head, ReportLists(outcome));
   ShowMessage(kAppTitle, text,
               text == completion ? MessageIcon::kNone : MessageIcon::kWarning);
   return 0;
@@ -182,7 +206,7 @@ int RunExport() {
   if (!connected.ok()) {
     return Fail(settings.connect_failed.c_str(), "", connected);
   }
-  const WalkOutcome outcome = WriteFiles(state.dbConnection);
+  const WalkOutcome outcome = WriteFiles(state.dbConnection, settings);
   // The connection stays open while the message is on screen.
   const int exit_status = Tell(outcome, settings);
   state.dbConnection.Close();

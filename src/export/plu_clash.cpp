@@ -107,30 +107,47 @@ TextValue PluClashes::Name(const Variant& v) const {
   return name;
 }
 
+std::string PluClashes::ClashLine(size_t e) const {
+  const Entry& entry = entries_[e];
+  std::string prices;
+  std::string last_name;
+  for (size_t i = 0; i < entry.variants; ++i) {
+    if (i > 0) prices += " / ";
+    // A name is told again only where it changes.
+    std::string name = NameForMessage(Name(variants_[e][i]));
+    if (i == 0 || name != last_name) prices += name + " ";
+    last_name = std::move(name);
+    prices += PriceForMessage(entry.hundredths[i]);
+  }
+  if (entry.more) prices = prices + " " + kClashMorePrices;
+  return FillText(kClashLine,
+                  {{"plu", std::to_string(entry.plu)}, {"fiyatlar", prices}});
+}
+
+std::string PluClashes::Heading() const {
+  return FillText(kClashHeading, {{"sayı", std::to_string(clashing_)}});
+}
+
+Status PluClashes::WriteLines(
+    const std::function<Status(std::string_view line)>& take) const {
+  for (size_t e = 0; e < entries_.size(); ++e) {
+    if (entries_[e].variants < 2) continue;
+    const Status s = take(ClashLine(e) + "\r\n");
+    if (!s.ok()) return s;
+  }
+  return Status();
+}
+
 std::string PluClashes::Report(size_t listed) const {
   if (clashing_ == 0) return "";
   if (listed > kListed) listed = kListed;
   if (listed > clashing_) listed = clashing_;
-  std::string text =
-      FillText(kClashHeading, {{"sayı", std::to_string(clashing_)}});
+  std::string text = Heading();
   size_t shown = 0;
-  for (size_t e = 0; e < entries_.size(); ++e) {
-    const Entry& entry = entries_[e];
-    if (entry.variants < 2) continue;
-    if (shown++ == listed) break;
-    std::string prices;
-    std::string last_name;
-    for (size_t i = 0; i < entry.variants; ++i) {
-      if (i > 0) prices += " / ";
-      // A name is told again only where it changes.
-      std::string name = NameForMessage(Name(variants_[e][i]));
-      if (i == 0 || name != last_name) prices += name + " ";
-      last_name = std::move(name);
-      prices += PriceForMessage(entry.hundredths[i]);
-    }
-    if (entry.more) prices = prices + " " + kClashMorePrices;
-    text += "\n" + FillText(kClashLine, {{"plu", std::to_string(entry.plu)},
-                                         {"fiyatlar", prices}});
+  for (size_t e = 0; e < entries_.size() && shown < listed; ++e) {
+    if (entries_[e].variants < 2) continue;
+    ++shown;
+    text += "\n" + ClashLine(e);
   }
   if (clashing_ > listed) {
     text += "\n" + FillText(kClashMore,

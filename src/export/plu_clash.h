@@ -7,10 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "posdb/product_row.h"
 
 namespace terazi {
@@ -40,6 +42,13 @@ class PluClashes {
   // have them, each with its first kPrices names and prices as the user
   // knows them, then how many more. "" when there is no clash.
   std::string Report(size_t listed = kListed) const;
+  // The section's first lines, with the count.
+  std::string Heading() const;
+  // Hands the line of every clashing PLU code, in the order of Report and
+  // ended with CR LF, to `take`, one line a call; stops at its first
+  // failure.
+  Status WriteLines(
+      const std::function<Status(std::string_view line)>& take) const;
 
  private:
   // A PLU code's kept variants, each a price and name: the PLU list line
@@ -70,6 +79,8 @@ class PluClashes {
   // The name as the row had it, made into the message's form only for the
   // codes the message lists, not for every variant kept.
   TextValue Name(const Variant& v) const;
+  // The line of entry `e` in the message.
+  std::string ClashLine(size_t e) const;
 
   // Entry index + 1 for each PLU code, 0 when it has not been written.
   std::vector<uint16_t> entry_of_;

@@ -181,6 +181,24 @@ std::vector<FileOutcome> OutputFolder::Commit() {
   return outcomes;
 }
 
+Status OutputFolder::HoldLock(const std::string& folder) {
+  for (const Lock& lock : locks_) {
+    if (lock.folder == folder) return Status();
+  }
+  Lock lock{folder, SystemHandle()};
+  const Status s = LockSystem(folder, &lock.handle);
+  if (s.ok()) locks_.push_back(std::move(lock));
+  return s;
+}
+
+Status OutputFolder::Remove(const std::string& native_path) {
+  const std::string folder = FolderOf(native_path);
+  Status s = HoldLock(folder);
+  if (s.ok()) s = RemoveSystem(native_path);
+  if (s.ok()) s = SyncFolder(folder);
+  return s;
+}
+
 const FileOutcome* OutcomeOf(const std::vector<FileOutcome>& outcomes,
                              const std::string& path) {
   for (const FileOutcome& outcome : outcomes) {

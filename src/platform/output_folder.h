@@ -142,7 +142,9 @@ class OutputFolder {
   OutputFolder& operator=(const OutputFolder&) = delete;
 
   // The writer of the file at `native_path`, to be opened by Open. It lives
-  // as long as the folder.
+  // as long as the folder. One added after a Commit is opened by the next
+  // Open and put in place by the next Commit, a second batch under the lock
+  // still held; the files of the first keep where they stand.
   FileWriter& Add(const std::string& native_path);
 
   // Takes the folders' locks and opens every writer added. Returns a busy
@@ -153,6 +155,14 @@ class OutputFolder {
   // Puts the written files in place (see above); after it no writer takes
   // bytes. One outcome per file, in the order they were added.
   std::vector<FileOutcome> Commit();
+
+  // Removes the file at `native_path` (the name; a link, not what it names)
+  // under its folder's lock, taking the lock as Open does when the folder
+  // holds none yet (a busy status when another process holds it). Ok when
+  // there is no such file. A read-only file is refused, as Windows refuses
+  // to delete it, and so is a folder. Writers may be added and opened after
+  // it, and it may follow a Commit.
+  Status Remove(const std::string& native_path);
 
  private:
   friend class FileWriter;
@@ -170,6 +180,10 @@ class OutputFolder {
   static void UnlockSystem(SystemHandle* lock);
   // Has the system put the folder's entries on the disk.
   static Status SyncFolder(const std::string& folder);
+  // Removes the file at `path`; ok when there is none.
+  static Status RemoveSystem(const std::string& path);
+  // Takes the lock of `folder` unless this folder holds it already.
+  Status HoldLock(const std::string& folder);
   // The folder `path` stands in.
   static std::string FolderOf(const std::string& path);
 

@@ -154,4 +154,21 @@ Status OutputFolder::SyncFolder(const std::string& folder) {
   return Status();
 }
 
+Status OutputFolder::RemoveSystem(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    return errno == ENOENT ? Status() : ErrnoStatus("", errno);
+  }
+  if (S_ISDIR(st.st_mode)) return ErrnoStatus("", EISDIR);
+  // As a replacement refuses it, and as Windows refuses to delete it.
+  if (S_ISREG(st.st_mode) &&
+      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return ErrnoStatus("", EACCES).WithCause(Status::Cause::kReadOnly);
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return ErrnoStatus("", errno);
+  }
+  return Status();
+}
+
 }  // namespace terazi

@@ -313,5 +313,109 @@ TEST_F(OutputFolderTest, ReplaceFileContentsWritesTheBytesWhole) {
   EXPECT_EQ(dir_.EntryCount(), 1);
 }
 
+TEST_F(OutputFolderTest, WriterAddedAfterCommitIsCommittedInASecondBatch) {
+  dir_.Write("TERAZI.txt", "old\r\n");
+  dir_.Write("rapor.txt", "old report\r\n");
+  OutputFolder folder;
+  FileWriter& first = folder.Add(dir_.Path("TERAZI.txt"));
+  ASSERT_TRUE(folder.Open().ok());
+  ASSERT_TRUE(first.Append("new\r\n").ok());
+  std::vector<FileOutcome> outcomes = folder.Commit();
+  ASSERT_EQ(outcomes.size(), 1u);
+  ASSERT_EQ(outcomes[0].state, FileState::kReplaced);
+  EXPECT_TRUE(BusyForOthers(dir_)) << "the lock is held between the batches";
+
+  FileWriter& second = folder.Add(dir_.Path("rapor.txt"));
+  ASSERT_TRUE(folder.Open().ok());
+  EXPECT_EQ(first.state(), FileState::kReplaced) << "untouched by Open";
+  ASSERT_EQ(second.state(), FileState::kWriting) << second.status().message();
+  ASSERT_TRUE(second.Append("new report\r\n").ok());
+  EXPECT_EQ(dir_.Read("rapor.txt"), "old report\r\n");
+  outcomes = folder.Commit();
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(StateName(OutcomeOf(outcomes, dir_.Path("rapor.txt"))->state),
+            std::string("replaced"));
+  EXPECT_EQ(StateName(OutcomeOf(outcomes, dir_.Path("TERAZI.txt"))->state),
+            std::string("replaced"));
+  EXPECT_EQ(Listing(dir_), "TERAZI.txt=new\r\n rapor.txt=new report\r\n ");
+  EXPECT_TRUE(BusyForOthers(dir_)) << "the lock is held after both";
+}
+
+TEST_F(OutputFolderTest, RemoveTakesAFileAwayUnderTheLock) {
+  // What stands at the name before, whether Remove succeeds, and what is
+  // left.
+  struct Case {
+    const char* name;
+    void (*make)(const ScratchDir& dir);
+    bool removed;
+    bool read_only;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"a file", [](const ScratchDir& d) { d.Write("rapor.txt", "x"); }, true,
+       false, "TERAZI.txt=new "},
+      {"nothing", [](const ScratchDir&) {}, true, false, "TERAZI.txt=new "},
+      {"a folder",
+       [](const ScratchDir& d) {
+         std::filesystem::create_directory(
+             std::filesystem::u8path(d.Path("rapor.txt")));
+       },
+       false, false, "TERAZI.txt=new rapor.txt=/ "},
+      {"a read-only file",
+       [](const ScratchDir& d) {
+         d.Write("rapor.txt", "x");
+         std::filesystem::permissions(
+             std::filesystem::u8path(d.Path("rapor.txt")),
+             std::filesystem::perms::owner_write |
+                 std::filesystem::perms::group_write |
+                 std::filesystem::perms::others_write,
+             std::filesystem::perm_options::remove);
+       },
+       false, true, "TERAZI.txt=new rapor.txt=x "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("TERAZI.txt", "old");
+    c.make(dir);
+    OutputFolder folder;
+    FileWriter& file = folder.Add(dir.Path("TERAZI.txt"));
+    ASSERT_TRUE(folder.Open().ok());
+    ASSERT_TRUE(file.Append("new").ok());
+    ASSERT_EQ(folder.Commit()[0].state, FileState::kReplaced);
+    const Status s = folder.Remove(dir.Path("rapor.txt"));
+    EXPECT_EQ(s.ok(), c.removed) << s.message();
+    EXPECT_EQ(s.cause() == Status::Cause::kReadOnly, c.read_only);
+    EXPECT_TRUE(BusyForOthers(dir));
+    EXPECT_EQ(Listing(dir), c.left);
+    // So that the scratch folder can go (Windows deletes no read-only file).
+    std::error_code ignored;
+    std::filesystem::permissions(std::filesystem::u8path(dir.Path("rapor.txt")),
+                                 std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+}
+
+TEST_F(OutputFolderTest, RemoveTakesTheLockAndIsKeptOutWhenBusy) {
+  dir_.Write("rapor.txt", "x");
+  {
+    OutputFolder folder;
+    ASSERT_TRUE(folder.Remove(dir_.Path("rapor.txt")).ok());
+    EXPECT_FALSE(dir_.Exists("rapor.txt"));
+    EXPECT_TRUE(BusyForOthers(dir_));
+  }
+  dir_.Write("rapor.txt", "x");
+  OutputFolder holder;
+  holder.Add(dir_.Path("TERAZI.txt"));
+  ASSERT_TRUE(holder.Open().ok());
+  std::thread other([&]() {
+    OutputFolder folder;
+    const Status s = folder.Remove(dir_.Path("rapor.txt"));
+    EXPECT_TRUE(s.busy()) << s.message();
+  });
+  other.join();
+  EXPECT_EQ(dir_.Read("rapor.txt"), "x");
+}
+
 }  // namespace
 }  // namespace terazi

@@ -220,4 +220,29 @@ Status OutputFolder::SyncFolder(const std::string&) {
   return Status();
 }
 
+Status OutputFolder::RemoveSystem(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND
+               ? Status()
+               : Win32Status("", err);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Win32Status("", ERROR_ACCESS_DENIED);
+  }
+  // Wine deletes a read-only file; Windows refuses, so it is looked at here.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Win32Status("", ERROR_ACCESS_DENIED)
+        .WithCause(Status::Cause::kReadOnly);
+  }
+  const DWORD err = RetryWhileHeld([&]() -> DWORD {
+    if (DeleteFileW(wide.c_str())) return 0;
+    const DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND ? 0 : e;
+  });
+  return err == 0 ? Status() : Win32Status("", err);
+}
+
 }  // namespace terazi

@@ -290,5 +290,50 @@ TEST(OutputFolderWin32Test, TheLockStaysWithTheExportingThread) {
   }
 }
 
+using DeleteFileWFn = decltype(&DeleteFileW);
+DeleteFileWFn g_delete = nullptr;
+int g_held_deletes = 0;  // calls answered "held by another program"
+
+BOOL WINAPI FakeDeleteFileW(LPCWSTR path) {
+  if (g_held_deletes > 0) {
+    --g_held_deletes;
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  return g_delete(path);
+}
+
+// A report that a scanner holds for a moment is removed once it lets go;
+// one held longer than the wait stays, with the system's reason.
+TEST(OutputFolderWin32Test, RemoveWaitsOutAShortHold) {
+  const struct {
+    const char* what;
+    int held;
+    bool removed;
+  } cases[] = {
+      {"held for a moment", 3, true},
+      {"held throughout", 1000000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("rapor.txt", "x");
+    ImportPatch patch("kernel32.dll", "DeleteFileW",
+                      reinterpret_cast<void*>(&FakeDeleteFileW));
+    ASSERT_TRUE(patch.ok());
+    g_delete = reinterpret_cast<DeleteFileWFn>(patch.original());
+    g_held_deletes = c.held;
+    OutputFolder folder;
+    const Status s = folder.Remove(dir.Path("rapor.txt"));
+    g_held_deletes = 0;
+    EXPECT_EQ(s.ok(), c.removed) << s.message();
+    EXPECT_EQ(dir.Exists("rapor.txt"), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(s.code(), static_cast<long>(ERROR_SHARING_VIOLATION));
+      EXPECT_FALSE(s.busy());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace terazi

@@ -119,6 +119,27 @@ inline constexpr char kInexactNamesHeading[] =
     "{sayı} ürünün adında {kod} kod sayfasında olmayan harfler var; bu "
     "harfler terazi dosyalarına en yakın harfle ya da \"?\" olarak yazıldı:";
 inline constexpr char kInexactNameLine[] = "{ad} (barkod \"{barkod}\")";
+// The last line of that section: what to do where the files' code page is
+// not 1254 (the guide has the steps), and under 1254.
+inline constexpr char kInexactNamesSetLocale[] =
+    "Windows'un sistem yerel ayarını Türkçe (Türkiye) yapın; adımlar "
+    "KULLANIM.txt'de.";
+inline constexpr char kInexactNamesRemoveLetters[] =
+    "Bu harfleri POS'ta ürün adlarından silin.";
+
+// The whole report of a run that wrote the scale files and has lists to
+// tell, every item of them: the file, named on a line of the message.
+inline constexpr char kReportFileLine[] = "Listelerin tamamı: {dosya}";
+// Instead, when the report could not be written, or the report of an
+// earlier run could not be removed; the scale files are as told all the
+// same.
+inline constexpr char kReportNotWritten[] =
+    "Aktarım raporu yazılamadı: {dosya}: {neden}";
+inline constexpr char kReportNotRemoved[] =
+    "Eski aktarım raporu silinemedi: {dosya}: {neden}";
+// The report's first line: when the run was, and the message's headline.
+inline constexpr char kReportFirstLine[] =
+    "Terazi aktarımı {tarih} {saat}: {başlık}";
 
 // SQL Server's common refusals, on the line before the driver's own words
 // ("Sürücü: …"), each naming what was tried. {sunucu} is the server's name

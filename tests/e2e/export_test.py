@@ -12,6 +12,7 @@ Usage: export_test.py --program PATH [unittest arguments, e.g. a test name]
 
 import argparse
 import decimal
+import fcntl
 import os
 import re
 import resource
@@ -206,9 +207,34 @@ INEXACT_HEADING = ("%d ürünün adında %d kod sayfasında olmayan harfler var;
                    "\"?\" olarak yazıldı:")
 
 
+# Its last line: what to do, by the files' code page.
+INEXACT_ACTION = {
+    1254: "Bu harfleri POS'ta ürün adlarından silin.",
+    None: ("Windows'un sistem yerel ayarını Türkçe (Türkiye) yapın; adımlar "
+           "KULLANIM.txt'de."),
+}
+
+
 def inexact_section(count, code_page, *lines):
-    return "\n\n" + "\n".join([INEXACT_HEADING % (count, code_page)] +
-                               list(lines))
+    return "\n\n" + "\n".join(
+        [INEXACT_HEADING % (count, code_page)] + list(lines) +
+        [INEXACT_ACTION.get(code_page, INEXACT_ACTION[None])])
+
+
+# The report file that holds every item of the lists, and the message's line
+# that names it, before the lists.
+REPORT_FILE = "Aktarım raporu.txt"
+REPORT_TEMPORARY = REPORT_FILE + ".terazi-aktar.tmp"
+REPORT_LINE = "Listelerin tamamı: C:\\aktar\\Aktarım raporu.txt"
+REPORT_NOT_WRITTEN = "Aktarım raporu yazılamadı: C:\\aktar\\Aktarım raporu.txt: "
+REPORT_NOT_REMOVED = ("Eski aktarım raporu silinemedi: "
+                      "C:\\aktar\\Aktarım raporu.txt: ")
+
+
+def with_report(lists):
+    """The lists after the completion message (each after an empty line),
+    led by the line that names the report file; "" without lists."""
+    return "\n\n" + REPORT_LINE + lists if lists else ""
 
 
 # main_paths.sql: after the rows left out, the two portions of Şiş Köfte,
@@ -283,13 +309,14 @@ def demo_sql():
     return m.group(1)
 
 
-def menu_sql(rows):
+def menu_sql(rows, first=1):
     """A POS database's rows, one item, portion and price for each (name,
-    barcode, price) in `rows`, in the query's order."""
+    barcode, price) in `rows`, in the query's order, numbered from
+    `first`."""
     def value(v):
         return "NULL" if v is None else "'%s'" % v.replace("'", "''")
     sql = []
-    for i, (name, barcode, price) in enumerate(rows, 1):
+    for i, (name, barcode, price) in enumerate(rows, first):
         sql.append("INSERT INTO MenuItems VALUES (%d, %s, %s);" %
                    (i, value(name), value(barcode)))
         sql.append("INSERT INTO MenuItemPortions VALUES (%d, %d, 'N');" %
@@ -471,6 +498,39 @@ LEFT_OUT_LIST = "\n".join([
     "Boyoz (barkod \"0011\"): fiyat yok",
     "ve 2 ürün daha.",
 ])
+
+# The rows of left_out.sql that the message does not list, which the report
+# has.
+LEFT_OUT_REST = ["Açma (barkod \"0013\"): fiyat yok",
+                 "Poğaça (barkod \"0012\"): fiyat yok"]
+
+# Beside left_out.sql's rows: 12 PLU codes with two prices, and 12 names
+# that Windows-1254 lacks, each with two portions of one price (one entry
+# each, and no clash).
+REPORT_ROWS = ([("Kola %d" % i, "%04d" % (200 + i), price)
+                for i in range(12) for price in ("10", "12")] +
+               [("Pizza 🍕 %d" % i, "%04d" % (300 + i), "5")
+                for i in range(12) for _ in range(2)])
+REPORT_CLASH_LINES = ["PLU %d: Kola %d 10,00 / 12,00" % (200 + i, i)
+                      for i in range(12)]
+REPORT_INEXACT_LINES = ["Pizza 🍕 %d (barkod \"%04d\")" % (i, 300 + i)
+                        for i in range(12)]
+
+
+def report_lists(left_out, clashes, inexact, listed):
+    """The three lists of the report's rows, each listing `listed` items
+    (None: every one, as the report does), after an empty line each."""
+    def section(heading, lines, more):
+        shown = lines if listed is None else lines[:listed]
+        rest = [] if listed is None or len(lines) <= listed else [
+            more % (len(lines) - listed)]
+        return "\n\n" + "\n".join([heading] + shown + rest)
+    return (section("%d ürün terazi dosyalarına yazılamadı:" % len(left_out),
+                    left_out, "ve %d ürün daha.") +
+            section(CLASH_HEADING % len(clashes), clashes, "ve %d PLU daha.") +
+            section(INEXACT_HEADING % (len(inexact), 1254), inexact,
+                    "ve %d ürün daha.") + "\n" + INEXACT_ACTION[1254])
+
 
 # The new file that stands for each output while it is written.
 TEMPORARY = {SCALE_FILE: SCALE_FILE + ".terazi-aktar.tmp",
@@ -674,7 +734,8 @@ class ExportTest(unittest.TestCase):
         it when rows were left out of a file or PLU codes clash."""
         self.assertEqual(result.returncode, 0, result)
         self.assertEqual(result.stdout, completion(
-            self.read_file(SCALE_FILE), others) + left_out + "\n", result)
+            self.read_file(SCALE_FILE), others) + with_report(left_out) + "\n",
+                         result)
         self.assertEqual(len(COMPLETION), 97)
         self.assertEqual(result.stderr, "", result)
 
@@ -684,10 +745,12 @@ class ExportTest(unittest.TestCase):
         self.assertTrue(result.stderr.startswith(headline), result)
 
     def assert_files(self, scale, plu):
+        """Both files' bytes, and nothing else in the folder but a report
+        file."""
         self.assertEqual(self.read_file(SCALE_FILE), scale)
         self.assertEqual(self.read_file(PLU_FILE), plu)
-        self.assertEqual(sorted(os.listdir(self.aktar)),
-                         sorted([SCALE_FILE, PLU_FILE]),
+        self.assertEqual(set(os.listdir(self.aktar)) - {REPORT_FILE},
+                         {SCALE_FILE, PLU_FILE},
                          "no stray or temporary files")
 
     # Tests ---------------------------------------------------------------
@@ -747,7 +810,7 @@ class ExportTest(unittest.TestCase):
         # Sütlaç (251) and Türk Kahvesi (25200) are counted, not exported.
         self.assertEqual(result.stdout, COMPLETION + "\n" + (
             "Terazi dosyasına 12 ürün yazıldı; barkodu 4 karakter olmayan 2 "
-            "ürün aktarılmadı.\n\n"
+            "ürün aktarılmadı.\n\n" + REPORT_LINE + "\n\n"
             "2 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla "
             "var. Terazi bir PLU kodu için bunlardan yalnız birini tutar; "
             "etikete yanlış fiyat çıkabilir:\n"
@@ -796,6 +859,168 @@ class ExportTest(unittest.TestCase):
         self.assert_completed(result, left_out, others=1)
         self.assert_files(scale, plu)
 
+    # The report file --------------------------------------------------
+
+    def report_path(self):
+        return os.path.join(self.aktar, REPORT_FILE)
+
+    def read_report(self):
+        """The report's text, after checking that it is UTF-8 with a BOM and
+        CR LF only; None when there is none."""
+        if not os.path.exists(self.report_path()):
+            return None
+        with open(self.report_path(), "rb") as f:
+            data = f.read()
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:20])
+        self.assertTrue(data.endswith(CRLF), data[-20:])
+        self.assertNotRegex(data, rb"\r(?!\n)|(?<!\r)\n", "a bare CR or LF")
+        return data[3:].decode("utf-8").replace("\r\n", "\n")
+
+    def report_database(self):
+        return self.make_database("schema.sql", "left_out.sql",
+                                  menu_sql(REPORT_ROWS, first=1000),
+                                  name="report.db")
+
+    def test_report_file_has_every_item_and_a_clean_run_removes_it(self):
+        self.sqlite_settings(self.report_database())
+        self.write_old_files()
+        before = time.time()
+        result = self.run_program()
+        left_out = LEFT_OUT_LIST.split("\n")[3:-1] + LEFT_OUT_REST
+        # The box lists ten of each and names the report on its own line.
+        self.assert_completed(result, report_lists(
+            left_out, REPORT_CLASH_LINES, REPORT_INEXACT_LINES, 10))
+        self.assertIn("\n" + REPORT_LINE + "\n", result.stdout)
+        # The report lists every one, after the headline and the count.
+        report = self.read_report()
+        first, _, rest = report.partition("\n")
+        m = re.fullmatch(r"Terazi aktarımı (\d\d)\.(\d\d)\.(\d{4}) "
+                         r"(\d\d):(\d\d):(\d\d): (.*)", first)
+        self.assertIsNotNone(m, first)
+        self.assertEqual(m.group(7), COMPLETION)
+        when = time.mktime(tuple(int(m.group(i)) for i in (3, 2, 1, 4, 5, 6)) +
+                           (0, 0, -1))
+        self.assertLessEqual(before - 1, when)
+        self.assertLessEqual(when, time.time() + 1)
+        self.assertEqual(rest, count_line(self.read_file(SCALE_FILE))[1:] +
+                         report_lists(left_out, REPORT_CLASH_LINES,
+                                      REPORT_INEXACT_LINES, None) + "\n")
+        self.assertEqual(len(left_out), 12)
+        # The scale files are as without a report.
+        self.assertTrue(self.read_file(SCALE_FILE).startswith(LEFT_OUT_SCALE[:-2]))
+
+        # A run with nothing to list removes it: it never tells of an
+        # older run.
+        self.sqlite_settings(self.make_database(
+            "schema.sql", SECOND_RUN_SQL, name="clean.db"))
+        self.assert_completed(self.run_program())
+        self.assert_files(SECOND_SCALE, SECOND_PLU)
+        self.assertIsNone(self.read_report())
+
+    def test_report_stays_when_the_files_stay(self):
+        # A run that fails before the moves, or finds the folder busy, leaves
+        # the report of the run that wrote the files.
+        old_report = "\ufeffeski rapor\r\n".encode("utf-8")
+        failing_query = self.make_database(
+            "CREATE TABLE MenuItems (Id INTEGER PRIMARY KEY);",
+            name="broken.db")
+        clean = self.make_database("schema.sql", SECOND_RUN_SQL,
+                                   name="clean.db")
+
+        held = []
+
+        def busy():
+            # The lock another run holds.
+            fd = os.open(self.aktar, os.O_RDONLY | os.O_DIRECTORY)
+            held.append(fd)
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
+        cases = [
+            ("connection fails", lambda: self.sqlite_settings(
+                os.path.join(self.root, "yok", "yok.db")),
+             CONNECT_FAILED),
+            ("query fails", lambda: self.sqlite_settings(failing_query),
+             QUERY_FAILED),
+            ("folder busy", busy, BUSY),
+        ]
+        for name, make, headline in cases:
+            with self.subTest(name):
+                self.sqlite_settings(clean)
+                self.write_old_files()
+                self.write_file(REPORT_FILE, old_report)
+                make()
+                result = self.run_program()
+                self.assert_failed(result, headline)
+                self.assert_files(OLD_SCALE, OLD_PLU)
+                self.assertEqual(self.read_file(REPORT_FILE), old_report)
+                while held:
+                    os.close(held.pop())
+
+    def test_report_that_cannot_be_written_fails_nothing_else(self):
+        def folder_at_its_name():
+            os.mkdir(self.report_path())
+
+        def read_only():
+            self.write_file(REPORT_FILE, b"old")
+            os.chmod(self.report_path(), 0o444)
+
+        def no_scratch_folder():
+            os.environ["TMPDIR"] = os.path.join(self.root, "yok")
+
+        report = self.report_database()
+        clean = self.make_database("schema.sql", SECOND_RUN_SQL,
+                                   name="clean.db")
+        cases = [
+            # (name, database, make, line, report left)
+            ("a folder at its name", report, folder_at_its_name,
+             REPORT_NOT_WRITTEN + "Sistem: Is a directory (hata 21)", "/"),
+            ("read-only", report, read_only,
+             REPORT_NOT_WRITTEN + "dosya salt okunur", b"old"),
+            ("no scratch folder", report, no_scratch_folder,
+             REPORT_NOT_WRITTEN + "Sistem: No such file or directory "
+             "(hata 2)", None),
+            ("read-only, nothing to list", clean, read_only,
+             REPORT_NOT_REMOVED + "dosya salt okunur", b"old"),
+        ]
+        old_tmpdir = os.environ.get("TMPDIR")
+        for name, database, make, line, left in cases:
+            with self.subTest(name):
+                self.sqlite_settings(database)
+                self.write_old_files()
+                make()
+                try:
+                    result = self.run_program()
+                finally:
+                    if old_tmpdir is None:
+                        os.environ.pop("TMPDIR", None)
+                    else:
+                        os.environ["TMPDIR"] = old_tmpdir
+                # The scale files as without a report, exit 0, and one line.
+                self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(result.stderr, "", result)
+                lines = result.stdout.split("\n")
+                self.assertEqual(lines[3], line, result)
+                self.assertEqual(lines[2], "", result)
+                self.assertNotIn(REPORT_LINE, result.stdout)
+                if database is clean:
+                    self.assert_files(SECOND_SCALE, SECOND_PLU)
+                    self.assertEqual(len(lines), 5, result)
+                else:
+                    self.assertEqual(lines[4:6], ["", "12 ürün terazi "
+                                                  "dosyalarına yazılamadı:"])
+                path = self.report_path()
+                if left == "/":
+                    self.assertTrue(os.path.isdir(path))
+                    os.rmdir(path)
+                elif left is None:
+                    self.assertFalse(os.path.exists(path))
+                else:
+                    self.assertEqual(self.read_file(REPORT_FILE), left)
+                    os.chmod(path, 0o644)
+                    os.remove(path)
+                self.assertEqual(sorted(os.listdir(self.aktar)),
+                                 sorted([SCALE_FILE, PLU_FILE]))
+
     def test_failures_name_their_cause(self):
         # Each failure as the user meets it: the whole message, and the
         # files afterwards (None: not there).
@@ -824,11 +1049,11 @@ class ExportTest(unittest.TestCase):
              None, None),
             ("read-only scale file", read_only(SCALE_FILE),
              "\n".join([read_only_lines[SCALE_FILE], written_lines[PLU_FILE],
-                        FILES_DISAGREE]) + MAIN_WARNINGS + "\n",
+                        FILES_DISAGREE]) + with_report(MAIN_WARNINGS) + "\n",
              OLD_SCALE, MAIN_PLU),
             ("read-only PLU list", read_only(PLU_FILE),
              "\n".join([written_lines[SCALE_FILE], read_only_lines[PLU_FILE],
-                        FILES_DISAGREE]) + MAIN_WARNINGS + "\n",
+                        FILES_DISAGREE]) + with_report(MAIN_WARNINGS) + "\n",
              MAIN_SCALE, OLD_PLU),
             # The local database is then tried, which this machine lacks:
             # the driver's own words follow.
@@ -875,10 +1100,14 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(result.stderr.split("\n")[1:],
                          [WRITTEN + "C:\\aktar\\PLU LİSTE.txp",
                           FILES_DISAGREE] +
-                         MAIN_WARNINGS[1:].split("\n") + [""], result)
+                         with_report(MAIN_WARNINGS)[1:].split("\n") + [""],
+                         result)
         self.assertEqual(self.read_file(PLU_FILE), MAIN_PLU)
         self.assertTrue(os.path.isdir(os.path.join(self.aktar, SCALE_FILE)))
-        self.assertEqual(len(os.listdir(self.aktar)), 2, "no temporary file")
+        # The PLU list was written: the report tells its lists.
+        self.assertEqual(set(os.listdir(self.aktar)),
+                         {SCALE_FILE, PLU_FILE, REPORT_FILE},
+                         "no temporary file")
 
     def test_failing_query_keeps_old_files(self):
         # The schema lacks MenuItemPrices.
@@ -1108,7 +1337,8 @@ class ExportTest(unittest.TestCase):
 
     def assert_only_ours(self, allowed_leftovers=()):
         names = set(os.listdir(self.aktar))
-        stray = names - {SCALE_FILE, PLU_FILE} - set(allowed_leftovers)
+        stray = (names - {SCALE_FILE, PLU_FILE, REPORT_FILE} -
+                 set(allowed_leftovers))
         self.assertEqual(stray, set(), "nothing but the program's own files")
 
     def test_killed_at_any_point_then_a_normal_run(self):
@@ -1198,8 +1428,8 @@ class ExportTest(unittest.TestCase):
             seen |= set(os.listdir(self.aktar))
         proc.communicate()
         self.assertEqual(proc.returncode, 0)
-        seen -= {SCALE_FILE, PLU_FILE}
-        self.assertEqual(seen, set(TEMPORARY.values()))
+        seen -= {SCALE_FILE, PLU_FILE, REPORT_FILE}
+        self.assertEqual(seen, set(TEMPORARY.values()) | {REPORT_TEMPORARY})
 
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
@@ -1248,8 +1478,14 @@ class ExportTest(unittest.TestCase):
                                 result)
                 self.assertIn(where, line)
         self.assertLess(written, 2)
-        self.assertEqual(lines[2:], [FILES_DISAGREE] +
-                         self.large_clashes()[1:].split("\n")
+        rest = lines[2:]
+        # The report is written after the files, where the fault may still
+        # be: then one line says that it was not.
+        if len(rest) > 2 and rest[2].startswith(REPORT_NOT_WRITTEN):
+            self.assertIn(where, rest[2])
+            rest[2] = REPORT_LINE
+        self.assertEqual(rest, [FILES_DISAGREE] +
+                         with_report(self.large_clashes())[1:].split("\n")
                          if written else [], result)
         self.assert_only_ours()
         return written
@@ -1324,7 +1560,7 @@ class ExportTest(unittest.TestCase):
                          (1, "", BUSY + "\n"), second)
         self.assertEqual((first.returncode, out.decode(), err.decode()),
                          (0, completion(new_scale, self.large_others()) +
-                          self.large_clashes() + "\n", ""))
+                          with_report(self.large_clashes()) + "\n", ""))
         self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
         self.assertTrue(self.read_file(PLU_FILE) == new_plu)
         self.assert_only_ours()
@@ -1387,7 +1623,7 @@ class ExportTest(unittest.TestCase):
                     WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "
                     "dosya salt okunur",
                     WRITTEN + "C:\\aktar\\PLU LİSTE.txp", FILES_DISAGREE] +
-                    MAIN_WARNINGS[1:].split("\n"), result)
+                    with_report(MAIN_WARNINGS)[1:].split("\n"), result)
                 self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)
                 self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o444)
                 with open(named, "rb") as f:

@@ -313,6 +313,7 @@ class ScreenCases:
                                  "\nTerazi dosyasına 48 ürün yazıldı; barkodu "
                                  "4 karakter olmayan 2 ürün aktarılmadı.")
                 self.assert_lists(text)
+                self.assertIn("\n\n" + fixtures.REPORT_LINE + "\n\n", text)
                 self.assert_on_screen(screen, layout)
 
     def test_failure_with_lists_fits_the_screen(self):
@@ -333,6 +334,7 @@ class ScreenCases:
                     "C:\\aktar\\PLU LİSTE.txp\n" + FILES_DISAGREE + "\n\n"),
                     text)
                 self.assert_lists(text)
+                self.assertIn("\n\n" + fixtures.REPORT_LINE + "\n\n", text)
                 self.assert_on_screen(screen, layout)
                 self.assertEqual(self.read_file(fixtures.SCALE_FILE),
                                  fixtures.OLD_SCALE)
@@ -427,8 +429,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
     def assert_files(self, scale, plu):
         self.assertEqual(self.read_file(fixtures.SCALE_FILE), scale)
         self.assertEqual(self.read_file(fixtures.PLU_FILE), plu)
-        self.assertEqual(sorted(os.listdir(self.aktar)),
-                         sorted([fixtures.SCALE_FILE, fixtures.PLU_FILE]),
+        self.assertEqual(set(os.listdir(self.aktar)) - {fixtures.REPORT_FILE},
+                         {fixtures.SCALE_FILE, fixtures.PLU_FILE},
                          "no stray or temporary files")
 
     # Running -------------------------------------------------------------
@@ -556,7 +558,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) +
+             fixtures.with_report(fixtures.MAIN_WARNINGS))], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
     def run_clash_case(self, sql, scale, plu, icon, warnings, others=0):
@@ -566,7 +569,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read,
-                         [(icon, self.completion(others) + warnings)], run)
+                         [(icon, self.completion(others) +
+                           fixtures.with_report(warnings))], run)
         self.assert_files(scale, plu)
 
     def test_plu_clashes_of_the_demo(self):
@@ -601,8 +605,50 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read,
                          [("warning",
-                           self.completion() + fixtures.LEFT_OUT_LIST)], run)
+                           self.completion() +
+                           fixtures.with_report(fixtures.LEFT_OUT_LIST))],
+                         run)
         self.assert_files(fixtures.LEFT_OUT_SCALE, fixtures.LEFT_OUT_PLU)
+
+    def test_report_file_written_and_removed(self):
+        # Every item of the lists in C:\\aktar\\Aktarım raporu.txt, UTF-8
+        # with BOM and CR LF, named in the box; a clean run removes it.
+        database = self.make_database(
+            "schema.sql", "left_out.sql",
+            fixtures.menu_sql(fixtures.REPORT_ROWS, first=1000))
+        self.write_settings(database)
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(len(run.read), 1, run)
+        icon, text = run.read[0]
+        self.assertEqual(icon, "warning", run)
+        self.assertTrue(text.startswith(
+            self.completion() + "\n\n" + fixtures.REPORT_LINE + "\n\n"), run)
+        path = os.path.join(self.aktar, fixtures.REPORT_FILE)
+        with open(path, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:20])
+        self.assertNotRegex(data, rb"\r(?!\n)|(?<!\r)\n", "a bare CR or LF")
+        first, _, rest = data[3:].decode("utf-8").replace(
+            "\r\n", "\n").partition("\n")
+        self.assertRegex(first, r"^Terazi aktarımı \d\d\.\d\d\.\d{4} "
+                         r"\d\d:\d\d:\d\d: " + re.escape(fixtures.COMPLETION)
+                         + "$")
+        left_out = (fixtures.LEFT_OUT_LIST.split("\n")[3:-1] +
+                    fixtures.LEFT_OUT_REST)
+        self.assertEqual(rest, fixtures.count_line(
+            self.read_file(fixtures.SCALE_FILE))[1:] + fixtures.report_lists(
+                left_out, fixtures.REPORT_CLASH_LINES,
+                fixtures.REPORT_INEXACT_LINES, None) + "\n")
+
+        os.remove(database)
+        self.write_settings(self.make_database(
+            "schema.sql", fixtures.SECOND_RUN_SQL))
+        run = self.run_program()
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.boxes, [self.completion()], run)
+        self.assertFalse(os.path.exists(path))
+        self.assert_files(fixtures.SECOND_SCALE, fixtures.SECOND_PLU)
 
     def test_huge_values(self):
         # A 20,000,000-character name and a 5,000,000-character barcode
@@ -616,7 +662,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         scale, plu, left_out = fixtures.huge_rows_files()
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read,
-                         [("warning", self.completion(1) + left_out)], run)
+                         [("warning", self.completion(1) +
+                           fixtures.with_report(left_out))], run)
         self.assert_files(scale, plu)
 
     def test_box_icons(self):
@@ -673,12 +720,12 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             ("read-only scale file", read_only(fixtures.SCALE_FILE),
              "\n".join([read_only_lines[fixtures.SCALE_FILE],
                         written_lines[fixtures.PLU_FILE], FILES_DISAGREE]) +
-             fixtures.MAIN_WARNINGS, True,
+             fixtures.with_report(fixtures.MAIN_WARNINGS), True,
              fixtures.OLD_SCALE, fixtures.MAIN_PLU),
             ("read-only PLU list", read_only(fixtures.PLU_FILE),
              "\n".join([written_lines[fixtures.SCALE_FILE],
                         read_only_lines[fixtures.PLU_FILE], FILES_DISAGREE]) +
-             fixtures.MAIN_WARNINGS, True,
+             fixtures.with_report(fixtures.MAIN_WARNINGS), True,
              fixtures.MAIN_SCALE, fixtures.OLD_PLU),
             # Local mode then, where no SQL Server answers: the driver's
             # words follow.
@@ -729,7 +776,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         run = self.run_program(read_boxes=True)
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) +
+             fixtures.with_report(fixtures.MAIN_WARNINGS))], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
         # Wine shows a file without write permission as read-only.
@@ -746,8 +794,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         lines = run.read[0][1].split("\n")
         # Three lines, then the rows missing from the PLU list that was
         # written and its PLU codes with two prices.
-        self.assertEqual(lines[3:], fixtures.MAIN_WARNINGS[1:].split("\n"),
-                         run)
+        self.assertEqual(lines[3:], fixtures.with_report(
+            fixtures.MAIN_WARNINGS)[1:].split("\n"), run)
         self.assertEqual(lines[0], fixtures.WRITE_FAILED +
                          "C:\\aktar\\TERAZI.txt: dosya salt okunur", run)
         self.assertEqual(lines[1],
@@ -911,7 +959,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         self.assertEqual(self.read_file(fixtures.PLU_FILE), fixtures.OLD_PLU)
         # Both new files are made before the first row is written.
         left = set(os.listdir(self.aktar)) - {fixtures.SCALE_FILE,
-                                              fixtures.PLU_FILE}
+                                              fixtures.PLU_FILE,
+                                              fixtures.REPORT_FILE}
         self.assertEqual(left, set(fixtures.TEMPORARY.values()))
         print("left after the kill: %s" % sorted(left))
         run = self.run_program(read_boxes=True, environment=environment)
@@ -981,7 +1030,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         def check(_, run):
             self.assertEqual(run.returncode, 0, run)
             self.assertEqual(run.read, [
-                ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)],
+                ("warning", self.completion(2) +
+             fixtures.with_report(fixtures.MAIN_WARNINGS))],
                 run)
             self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
@@ -1011,9 +1061,12 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                              fixtures.MAIN_SCALE)
             self.assertEqual(self.read_file(fixtures.PLU_FILE),
                              fixtures.OLD_PLU)
+            # The scale file changed: the report tells this run's lists.
+            self.assertEqual(lines[3:5], ["", fixtures.REPORT_LINE], run)
             # A leftover that could not be removed stays, for the next run
             # to remove.
-            names = [fixtures.SCALE_FILE, fixtures.PLU_FILE]
+            names = [fixtures.SCALE_FILE, fixtures.PLU_FILE,
+                     fixtures.REPORT_FILE]
             if held == leftover:
                 names.append(leftover)
             self.assertEqual(sorted(os.listdir(self.aktar)), sorted(names))
@@ -1045,7 +1098,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             self.assertEqual(holder.wait(timeout=60), 0)
             self.assertEqual(run.returncode, 0, run)
             self.assertEqual(run.read, [
-                ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)],
+                ("warning", self.completion(2) +
+             fixtures.with_report(fixtures.MAIN_WARNINGS))],
                 run)
             self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
@@ -1110,7 +1164,8 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                                environment={"LC_ALL": "hi_IN.UTF-8"})
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", self.completion(2) + fixtures.MAIN_WARNINGS)], run)
+            ("warning", self.completion(2) +
+             fixtures.with_report(fixtures.MAIN_WARNINGS))], run)
         self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
     def test_western_code_page_writes_the_closest_letters_and_tells(self):
@@ -1124,11 +1179,12 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                                environment={"LC_ALL": "en_US.UTF-8"})
         self.assertEqual(run.returncode, 0, run)
         self.assertEqual(run.read, [
-            ("warning", self.completion() + fixtures.inexact_section(
+            ("warning", self.completion() + fixtures.with_report(
+                fixtures.inexact_section(
                 4, 1252, "Şiş Köfte (barkod \"0001\")",
                 "Pizza 🍕 (barkod \"0002\")",
                 "İçli Köfte Ğ (barkod \"0003\")",
-                "餃子 Tabağı (barkod \"0004\")"))], run)
+                "餃子 Tabağı (barkod \"0004\")")))], run)
         # These letters are the same bytes in Windows-1252 and -1254.
         names = ["Sis Köfte", "Pizza ?", "Içli Köfte G", "?? Tabagi", "Ayran"]
         prices = [("00001000", "1000"), ("00000500", "500"),
