@@ -405,7 +405,7 @@ TEST_F(OutputFilesWin32Test, ATargetHeldBeforeTheMovesLeavesBothFiles) {
     for (const auto& c : cases) {
       SCOPED_TRACE(held + ": " + c.what);
       Script script;
-      script.replace.push_back({0, Effect::kNone});
+      script.replace.assign(1, Outcome{0, Effect::kNone});
       script.open_error = c.error;
       script.open_failures = c.failures;
       const std::string message = Run(held, script);
