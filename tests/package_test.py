@@ -95,7 +95,8 @@ STATUS_TEXTS_NEVER_SHOWN = {
     os.path.join("src", "platform", "small_file_win32.cpp"),
     # The output folder's answers for a file used out of order (never
     # opened, prepared or replaced twice): a fault of the program itself,
-    # which its tests hold never happens.
+    # which its tests hold never happens; and that of a file kept back for
+    # another's failure, which the message tells by its state.
     os.path.join("src", "platform", "output_folder.cpp"),
 }
 

@@ -50,14 +50,15 @@ class ExportFiles {
 };
 
 // Opens both files' new files. A file that cannot be opened keeps its error
-// for the report after the walk, and the other file is still written.
+// for the report after the walk; the other file is still written, so that
+// its own failure, if any, is told too, though neither is then put in place.
 // Returns true when another run is replacing files in their folder: then
 // nothing is to be written.
 bool OpenExportFiles(ExportFiles* files);
 
 // Ends every file still being written with one more line end and puts the
-// files in place together (OutputFolder::Commit), so that an interruption
-// leaves the old pair or the new one. Then returns what went wrong
+// files in place together (OutputFolder::Commit): both or neither, and an
+// interruption leaves the old pair or the new one. Then returns what went wrong
 // (OutputsReport, run_report.h); empty when both were written.
 std::string FinishOutputs(ExportFiles* files);
 

@@ -1,7 +1,8 @@
 // The two output files put in place on Windows when ReplaceFileW fails as
-// Microsoft documents it: the outcomes are given at the system-call
-// boundary (this program's import table), so that the library's own
-// Windows branch runs unchanged. Under Wine the library would take its
+// Microsoft documents it, and when another program holds a target as the
+// run looks at it before the moves: the outcomes are given at the
+// system-call boundary (this program's import table), so that the library's
+// own Windows branch runs unchanged. Under Wine the library would take its
 // plain move; GetProcAddress is given Windows' answer for Wine's marker.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -26,6 +27,7 @@ using ReplaceFileWFn = decltype(&ReplaceFileW);
 using MoveFileExWFn = decltype(&MoveFileExW);
 using DeleteFileWFn = decltype(&DeleteFileW);
 using GetProcAddressFn = decltype(&GetProcAddress);
+using CreateFileWFn = decltype(&CreateFileW);
 
 // What ReplaceFileW does to the files before it reports its error (no
 // backup name is given).
@@ -45,14 +47,20 @@ struct Script {
   std::wstring target;
   std::vector<Outcome> replace;  // one per call, the last one for ever
   DWORD move_error = 0;  // MoveFileExW onto the target fails so, for ever
+  // Opening the target for deletion alone (the look before the moves)
+  // fails so, `open_failures` times (-1: for ever).
+  DWORD open_error = 0;
+  int open_failures = 0;
   int replace_calls = 0;
   int move_calls = 0;
+  int open_calls = 0;
 };
 
 Script g_script;
 ReplaceFileWFn g_replace_file = nullptr;
 MoveFileExWFn g_move_file = nullptr;
 GetProcAddressFn g_get_proc_address = nullptr;
+CreateFileWFn g_create_file = nullptr;
 
 // The name under which the system leaves the old file after 1177; Windows
 // picks one of its own, which the program cannot know.
@@ -89,6 +97,21 @@ BOOL WINAPI FakeMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
     return FALSE;
   }
   return g_move_file(from, to, flags);
+}
+
+HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD share,
+                              LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                              DWORD flags, HANDLE template_file) {
+  if (g_script.target == path && access == DELETE) {
+    ++g_script.open_calls;
+    if (g_script.open_failures != 0) {
+      if (g_script.open_failures > 0) --g_script.open_failures;
+      SetLastError(g_script.open_error);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  return g_create_file(path, access, share, security, disposition, flags,
+                       template_file);
 }
 
 // Windows' ntdll has no wine_get_version.
@@ -176,7 +199,10 @@ class OutputFilesWin32Test : public ::testing::Test {
                      reinterpret_cast<void*>(&FakeMoveFileExW));
     ImportPatch proc("kernel32.dll", "GetProcAddress",
                      reinterpret_cast<void*>(&FakeGetProcAddress));
-    EXPECT_TRUE(replace.ok() && move.ok() && proc.ok());
+    ImportPatch create("kernel32.dll", "CreateFileW",
+                       reinterpret_cast<void*>(&FakeCreateFileW));
+    EXPECT_TRUE(replace.ok() && move.ok() && proc.ok() && create.ok());
+    g_create_file = reinterpret_cast<CreateFileWFn>(create.original());
     g_replace_file = reinterpret_cast<ReplaceFileWFn>(replace.original());
     g_move_file = reinterpret_cast<MoveFileExWFn>(move.original());
     g_get_proc_address = reinterpret_cast<GetProcAddressFn>(proc.original());
@@ -198,9 +224,14 @@ class OutputFilesWin32Test : public ::testing::Test {
   std::string plu_;
 };
 
-// The system's own words with its number in Turkish, as the message shows
-// them.
+// Why a file failed, as the message shows it: a hold and an access denied
+// in the program's words, else the system's own words with its number in
+// Turkish.
 std::string Reason(DWORD err) {
+  if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
+    return kReasonHeld;
+  }
+  if (err == ERROR_ACCESS_DENIED) return kReasonAccessDenied;
   const std::string words = Win32ErrorText(err);
   const std::string number = std::to_string(err);
   if (words.empty()) return "Sistem: hata " + number;
@@ -283,8 +314,15 @@ TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
                   injected.c_str(), c.what, seconds, g_script.replace_calls,
                   message.c_str());
 
-      // The other file is always new, and the pair's message tells each.
-      EXPECT_EQ(Contents(other), scale ? kNewPlu : kNewScale);
+      // The scale file is moved first: when its move fails the PLU list is
+      // kept back, old; a failed move of the PLU list finds the scale file
+      // replaced. The pair's message tells each.
+      const bool other_kept_back = scale && c.reported != 0;
+      if (other_kept_back) {
+        EXPECT_EQ(Contents(other), kOldPlu);
+      } else {
+        EXPECT_EQ(Contents(other), scale ? kNewPlu : kNewScale);
+      }
       std::vector<std::string> names = {other};
       if (c.new_in_place) {
         EXPECT_EQ(Contents(injected), new_bytes);
@@ -324,11 +362,80 @@ TEST_F(OutputFilesWin32Test, EachDocumentedOutcomeLeavesBothFilesWhole) {
                   ".terazi-aktar.tmp adıyla duruyor; eski dosya yerinde "
                   "değil.";
       }
+      if (other_kept_back) {
+        // Neither target touched, unless the system took the old file away.
+        EXPECT_EQ(message,
+                  (c.new_left ? "" : "Terazi dosyaları değiştirilmedi.\n") +
+                      failed + "\nTerazi dosyası değiştirilmedi: " +
+                      other_path + ": diğer dosya yazılamadı");
+        continue;
+      }
       const std::string written = "Terazi dosyası yazıldı: " + other_path;
-      EXPECT_EQ(message,
-                (scale ? failed + "\n" + written : written + "\n" + failed) +
-                    "\nTERAZI.txt ile PLU LİSTE.txp artık birbirini "
-                    "tutmuyor: sorunu giderip aktarımı yeniden çalıştırın.");
+      EXPECT_EQ(message, written + "\n" + failed +
+                             "\nTERAZI.txt ile PLU LİSTE.txp artık birbirini "
+                             "tutmuyor: sorunu giderip aktarımı yeniden "
+                             "çalıştırın.");
+    }
+  }
+}
+
+// A target that another program holds as the run looks at it, just before
+// the moves (opened for deletion, as the move opens it): a short hold is
+// waited out, one through the wait (about 2 s) leaves both files as they
+// were, told as such, with nothing moved.
+TEST_F(OutputFilesWin32Test, ATargetHeldBeforeTheMovesLeavesBothFiles) {
+  const struct {
+    const char* what;
+    DWORD error;
+    int failures;  // -1: for ever
+    bool replaced;
+  } cases[] = {
+      {"32 for a moment", ERROR_SHARING_VIOLATION, 3, true},
+      {"33 for a moment", ERROR_LOCK_VIOLATION, 2, true},
+      {"32 through the wait", ERROR_SHARING_VIOLATION, -1, false},
+      {"33 through the wait", ERROR_LOCK_VIOLATION, -1, false},
+      {"5 through the wait", ERROR_ACCESS_DENIED, -1, false},
+      // Gone meanwhile: the move makes it.
+      {"2", ERROR_FILE_NOT_FOUND, -1, true},
+  };
+  for (const std::string held : {"TERAZI.txt", "PLU LİSTE.txp"}) {
+    const bool scale = held == "TERAZI.txt";
+    const std::string held_path = scale ? scale_ : plu_;
+    const std::string other_path = scale ? plu_ : scale_;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(held + ": " + c.what);
+      Script script;
+      script.replace.assign(1, Outcome{0, Effect::kNone});
+      script.open_error = c.error;
+      script.open_failures = c.failures;
+      const std::string message = Run(held, script);
+      std::printf("%s held, %s: %d opens, %d ReplaceFileW calls, message: %s\n",
+                  held.c_str(), c.what, g_script.open_calls,
+                  g_script.replace_calls, message.c_str());
+      if (c.failures > 0) {
+        EXPECT_EQ(g_script.open_calls, c.failures + 1);
+      } else if (c.error != ERROR_FILE_NOT_FOUND) {
+        EXPECT_GT(g_script.open_calls, 5) << "waited";
+      }
+      EXPECT_EQ(Names(),
+                (std::vector<std::string>{"PLU LİSTE.txp", "TERAZI.txt"}));
+      if (c.replaced) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(Contents("TERAZI.txt"), kNewScale);
+        EXPECT_EQ(Contents("PLU LİSTE.txp"), kNewPlu);
+        continue;
+      }
+      EXPECT_EQ(g_script.replace_calls, 0) << "nothing moved";
+      EXPECT_EQ(Contents("TERAZI.txt"), kOldScale);
+      EXPECT_EQ(Contents("PLU LİSTE.txp"), kOldPlu);
+      const std::string failed =
+          "Terazi dosyası yazılamadı: " + held_path + ": " + Reason(c.error);
+      const std::string kept_back =
+          "Terazi dosyası değiştirilmedi: " + other_path +
+          ": diğer dosya yazılamadı";
+      EXPECT_EQ(message, "Terazi dosyaları değiştirilmedi.\n" +
+                             (scale ? failed + "\n" + kept_back
+                                    : kept_back + "\n" + failed));
     }
   }
 }

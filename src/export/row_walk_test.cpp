@@ -175,9 +175,12 @@ TEST_F(RowWalkTest, AFailedReadLeavesTheFiles) {
 
 // A file that cannot be opened keeps its error; the other one is written and
 // put in place all the same.
-TEST_F(RowWalkTest, OneFileFailingLeavesTheOtherWritten) {
+// A file that cannot be opened: the walk still writes the other one's new
+// file, and at the end neither target is replaced.
+TEST_F(RowWalkTest, OneFileFailingLeavesBothAsTheyWere) {
   const std::string missing_folder_list = dir_.Path("yok/PLU LİSTE.txp");
   const std::vector<ProductRow> rows = {ProductRowOf("0001", "Çay", "12.50")};
+  dir_.Write("TERAZI.txt", "old scale");
   ExportFiles files(scale_path_.c_str(), missing_folder_list.c_str());
   ASSERT_FALSE(OpenExportFiles(&files));
   EXPECT_FALSE(files.plu_list().file->status().ok());
@@ -186,11 +189,12 @@ TEST_F(RowWalkTest, OneFileFailingLeavesTheOtherWritten) {
   PluClashes clashes;
   InexactNames inexact;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
+  EXPECT_TRUE(files.scale_file().file->writing());
   (void)FinishOutputs(&files);
-  EXPECT_TRUE(files.scale_file().outcome.status.ok())
+  EXPECT_EQ(files.scale_file().outcome.state, FileState::kKeptBack)
       << files.scale_file().outcome.status.message();
-  EXPECT_FALSE(files.plu_list().outcome.status.ok());
-  EXPECT_EQ(dir_.Read("TERAZI.txt"), ExpectedFiles(rows).scale_file);
+  EXPECT_EQ(files.plu_list().outcome.state, FileState::kFailed);
+  EXPECT_EQ(dir_.Read("TERAZI.txt"), "old scale");
   EXPECT_EQ(dir_.EntryCount(), 1);
 }
 

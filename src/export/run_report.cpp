@@ -30,6 +30,10 @@ std::string ReasonWords(const Status& status) {
       return kReasonReadOnly;
     case Status::Cause::kFolderMissing:
       return kReasonFolderMissing;
+    case Status::Cause::kHeld:
+      return kReasonHeld;
+    case Status::Cause::kAccessDenied:
+      return kReasonAccessDenied;
     case Status::Cause::kOther:
       break;
   }
@@ -52,12 +56,23 @@ std::string OutputsReport(const Output& scale_file, const Output& plu_list) {
       FolderOf(plu_list.windows_path) == folder) {
     return FillText(kFolderMissingMessage, {{"klasör", folder}});
   }
-  std::string lines;
+  // Neither target touched: each failed before it was moved, or was kept
+  // back for the other's failure.
+  bool unchanged = true;
+  for (const Output* output : outputs) {
+    const FileState state = output->outcome.state;
+    unchanged = unchanged && !output->outcome.status.ok() &&
+                state != FileState::kNewFileLeft &&
+                state != FileState::kFolderNotSynced;
+  }
+  std::string lines = unchanged ? kFilesUnchangedMessage : "";
   for (const Output* output : outputs) {
     if (!lines.empty()) lines += "\n";
     const FileOutcome& outcome = output->outcome;
     if (outcome.status.ok()) {
       lines += FillText(kWrittenMessage, {{"dosya", output->windows_path}});
+    } else if (outcome.state == FileState::kKeptBack) {
+      lines += FillText(kKeptBackMessage, {{"dosya", output->windows_path}});
     } else if (outcome.state == FileState::kNewFileLeft) {
       lines += FillText(kNewFileLeftMessage,
                         {{"dosya", output->windows_path},

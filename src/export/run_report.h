@@ -15,17 +15,20 @@
 namespace terazi {
 
 // Why a file was not written, as the user reads it: what to mend when the
-// platform knows it (a read-only file, a missing folder), else the system's
+// platform knows it (a read-only file, a missing folder, a file another
+// program holds, Windows' access denied), else the system's
 // words with its error number in Turkish ("Erişim engellendi. (hata 5)",
 // "hata 1234" when the system has no words), else the status's message.
 std::string ReasonWords(const Status& status);
 
 // What became of two files that were not both put in place, one line per
 // file (each file not written with its reason, and when the system left the
-// target's name empty, where the new file stands; the other one as written).
-// When one was written and the other not, a last line says that the two now
-// disagree and the run is to be repeated. When the folder of both is
-// missing, that alone, in one line. Empty when both were written.
+// target's name empty, where the new file stands; one kept back for the
+// other's failure as such; one written as written). When neither target was
+// touched, a first line says that the files did not change; when one was
+// written and the other not, a last line says that the two now disagree and
+// the run is to be repeated. When the folder of both is missing, that alone,
+// in one line. Empty when both were written.
 std::string OutputsReport(const Output& scale_file, const Output& plu_list);
 
 // The line after the completion message: how many items went into the

@@ -31,6 +31,15 @@ TEST(RunReportTest, ReasonNamesWhatToMendAndTheNumberInTurkish) {
        "klasör yok"},
       {"system words", SystemFailure(5, "Erişim engellendi."),
        "Sistem: Erişim engellendi. (hata 5)"},
+      {"held through the wait",
+       SystemFailure(32, "İşlem dosyaya erişemiyor.")
+           .WithCause(Status::Cause::kHeld),
+       "başka bir program dosyayı açık tutuyor"},
+      {"access denied",
+       SystemFailure(5, "Erişim engellendi.")
+           .WithCause(Status::Cause::kAccessDenied),
+       "erişim engellendi: kullanıcının bu dosyada izni yok ya da dosya "
+       "siliniyor"},
       {"no system words", SystemFailure(1234, ""), "Sistem: hata 1234"},
       {"not the system's", Status::Error("disk dolu"), "disk dolu"},
   };
@@ -45,43 +54,85 @@ TEST(RunReportTest, WhatBecameOfTheTwoFiles) {
   const Status read_only = SystemFailure(5, "Erişim engellendi.")
                                .WithCause(Status::Cause::kReadOnly);
   const Status denied = SystemFailure(5, "Erişim engellendi.");
+  const Status held = SystemFailure(32, "İşlem dosyaya erişemiyor.")
+                          .WithCause(Status::Cause::kHeld);
+  const Status kept_back = Status::Error("not replaced, as the other was not");
+  const std::string unchanged = "Terazi dosyaları değiştirilmedi.\n";
   const std::string disagree =
       "\nTERAZI.txt ile PLU LİSTE.txp artık birbirini tutmuyor: sorunu "
       "giderip aktarımı yeniden çalıştırın.";
+  const struct File {
+    FileState state;
+    Status status;
+  } written{FileState::kReplaced, Status()};
   const struct {
     const char* what;
-    Status scale;
-    Status list;
+    File scale;
+    File list;
     std::string report;
   } cases[] = {
-      {"both written", Status(), Status(), ""},
-      {"folder missing", folder_missing, folder_missing,
+      {"both written", written, written, ""},
+      {"folder missing",
+       {FileState::kFailed, folder_missing},
+       {FileState::kFailed, folder_missing},
        "C:\\aktar klasörü yok. Terazi dosyaları değiştirilmedi."},
-      {"read-only scale file", read_only, Status(),
-       "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: dosya salt okunur\n"
-       "Terazi dosyası yazıldı: C:\\aktar\\PLU LİSTE.txp" +
-           disagree},
-      {"read-only PLU list", Status(), read_only,
+      {"read-only scale file",
+       {FileState::kFailed, read_only},
+       {FileState::kKeptBack, kept_back},
+       unchanged +
+           "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: dosya salt "
+           "okunur\n"
+           "Terazi dosyası değiştirilmedi: C:\\aktar\\PLU LİSTE.txp: diğer "
+           "dosya yazılamadı"},
+      {"PLU list held",
+       {FileState::kKeptBack, kept_back},
+       {FileState::kFailed, held},
+       unchanged +
+           "Terazi dosyası değiştirilmedi: C:\\aktar\\TERAZI.txt: diğer "
+           "dosya yazılamadı\n"
+           "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: başka bir "
+           "program dosyayı açık tutuyor"},
+      {"neither, for other reasons",
+       {FileState::kFailed, denied},
+       {FileState::kFailed, read_only},
+       unchanged +
+           "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: Sistem: "
+           "Erişim engellendi. (hata 5)\n"
+           "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: dosya salt "
+           "okunur"},
+      {"folder missing for one only",
+       {FileState::kFailed, folder_missing},
+       {FileState::kFailed, denied},
+       unchanged +
+           "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: klasör yok\n"
+           "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: Sistem: "
+           "Erişim engellendi. (hata 5)"},
+      // A move that failed: the one before it stands replaced.
+      {"the second move failed",
+       written,
+       {FileState::kFailed, held},
        "Terazi dosyası yazıldı: C:\\aktar\\TERAZI.txt\n"
-       "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: dosya salt "
-       "okunur" +
+       "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: başka bir "
+       "program dosyayı açık tutuyor" +
            disagree},
-      {"neither, for other reasons", denied, read_only,
+      {"the first move left its new file aside",
+       {FileState::kNewFileLeft, denied},
+       {FileState::kKeptBack, kept_back},
        "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: Sistem: Erişim "
-       "engellendi. (hata 5)\n"
-       "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: dosya salt "
-       "okunur"},
-      {"folder missing for one only", folder_missing, denied,
-       "Terazi dosyası yazılamadı: C:\\aktar\\TERAZI.txt: klasör yok\n"
-       "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: Sistem: "
-       "Erişim engellendi. (hata 5)"},
+       "engellendi. (hata 5). Yeni dosya "
+       "C:\\aktar\\TERAZI.txt.terazi-aktar.tmp adıyla duruyor; eski dosya "
+       "yerinde değil.\n"
+       "Terazi dosyası değiştirilmedi: C:\\aktar\\PLU LİSTE.txp: diğer "
+       "dosya yazılamadı"},
   };
   for (const auto& c : cases) {
     OutputFolder folder;
     Output scale(kScale, &folder);
     Output list(kList, &folder);
-    scale.outcome.status = c.scale;
-    list.outcome.status = c.list;
+    scale.outcome.state = c.scale.state;
+    scale.outcome.status = c.scale.status;
+    list.outcome.state = c.list.state;
+    list.outcome.status = c.list.status;
     EXPECT_EQ(OutputsReport(scale, list), c.report) << c.what;
   }
 }

@@ -67,6 +67,12 @@ void FileWriter::Prepare() {
   state_ = FileState::kPrepared;
 }
 
+void FileWriter::Check() {
+  if (state_ != FileState::kPrepared) return;
+  const Status s = CheckTarget();
+  if (!s.ok()) (void)Fail(s);
+}
+
 void FileWriter::Move() {
   if (state_ != FileState::kPrepared) return;
   bool left = false;
@@ -78,6 +84,13 @@ void FileWriter::Move() {
   }
   state_ = FileState::kReplaced;
   error_ = Status();
+}
+
+void FileWriter::KeepBack(const FileWriter& failed) {
+  if (state_ != FileState::kPrepared) return;
+  CloseAndRemove();
+  state_ = FileState::kKeptBack;
+  error_ = Status::Error("not replaced, as " + failed.path_ + " was not");
 }
 
 Status FileWriter::NotWriting() const {
@@ -141,10 +154,12 @@ Status OutputFolder::Open() {
     }
     if (!s.ok()) {
       writer.state_ = FileState::kFailed;
+      writer.uncommitted_ = true;
       writer.error_ = s;
       continue;
     }
     writer.state_ = FileState::kWriting;
+    writer.uncommitted_ = true;
     writer.error_ = Status();
     writer.buffer_.reset(new char[kBufferSize]);
   }
@@ -152,11 +167,33 @@ Status OutputFolder::Open() {
 }
 
 std::vector<FileOutcome> OutputFolder::Commit() {
-  for (auto& writer : writers_) writer->Prepare();
-  for (auto& writer : writers_) writer->Move();
+  std::vector<FileWriter*> batch;
+  for (auto& writer : writers_) {
+    if (!writer->uncommitted_) continue;
+    writer->uncommitted_ = false;
+    batch.push_back(writer.get());
+  }
+  // Every file's reason is found before anything is moved, so that the
+  // user learns all of them at once.
+  for (FileWriter* writer : batch) writer->Prepare();
+  for (FileWriter* writer : batch) writer->Check();
+  const FileWriter* failed = nullptr;
+  for (FileWriter* writer : batch) {
+    if (failed == nullptr && writer->state_ != FileState::kPrepared) {
+      failed = writer;
+    }
+  }
+  for (FileWriter* writer : batch) {
+    if (failed != nullptr) {
+      writer->KeepBack(*failed);
+      continue;
+    }
+    writer->Move();
+    if (writer->state_ != FileState::kReplaced) failed = writer;
+  }
   // One sync of a folder serves every file moved into it.
   std::vector<std::string> synced;
-  for (auto& writer : writers_) {
+  for (FileWriter* writer : batch) {
     if (writer->state_ != FileState::kReplaced) continue;
     const std::string folder = FolderOf(writer->target_);
     bool done = false;
@@ -165,7 +202,7 @@ std::vector<FileOutcome> OutputFolder::Commit() {
     synced.push_back(folder);
     const Status s = SyncFolder(folder);
     if (s.ok()) continue;
-    for (auto& moved : writers_) {
+    for (FileWriter* moved : batch) {
       if (moved->state_ == FileState::kReplaced &&
           FolderOf(moved->target_) == folder) {
         moved->state_ = FileState::kFolderNotSynced;

@@ -22,6 +22,10 @@ enum class FileState {
   // put the folder's entry on the disk.
   kFolderNotSynced,
   kFailed,  // the target keeps what it held; the new file is gone
+  // The file was whole and on the disk, but another file of its Commit
+  // failed, so it was not moved: the target keeps what it held; the new
+  // file is gone.
+  kKeptBack,
   // The system took the old file away from the target's name (Windows'
   // ReplaceFileW can fail so, half done) and the new file could not be put
   // there either: the new file is kept, whole, at TemporaryPathFor(target()),
@@ -61,10 +65,15 @@ class FileWriter {
   // Writes what is gathered, gives the new file what the user set on the
   // target and has the system put it on the disk: kPrepared or kFailed.
   void Prepare();
+  // Fails a prepared file whose target cannot be replaced now (CheckTarget).
+  void Check();
   // Puts the new file in place of the target: kReplaced, kFailed or
   // kNewFileLeft. A file that another program holds for a moment is waited
   // for, about 2 s in all.
   void Move();
+  // Leaves a prepared file's target as it was because `failed`, another file
+  // of the same Commit, failed: kKeptBack.
+  void KeepBack(const FileWriter& failed);
   // Why Append takes no bytes now.
   Status NotWriting() const;
   // Ends the writer with `error`, removing the new file unless it is the
@@ -81,6 +90,12 @@ class FileWriter {
   // Gives the new file the target's permissions, syncs and closes it;
   // leaves it closed, whether or not it fails.
   Status SyncAndClose();
+  // Just before the moves: refuses a target that the move would fail on
+  // now, a folder or a read-only file; on Windows also one that another
+  // program holds, found by opening it as the move opens it (for deletion),
+  // a short hold waited out as Move waits. A hold that begins after it
+  // still fails the move.
+  Status CheckTarget();
   // Sets *left when, failing, the new file is the one copy left.
   Status MoveOverTarget(bool* left);
   // Closes the new file if it is open and removes it.
@@ -91,6 +106,9 @@ class FileWriter {
   std::string temporary_;
   SystemHandle file_;  // the new file while it is written
   FileState state_ = FileState::kNotOpen;
+  // Opened by Open and not yet committed: one of the files the next Commit
+  // replaces together.
+  bool uncommitted_ = false;
   Status error_;
   std::unique_ptr<char[]> buffer_;
   size_t buffered_ = 0;
@@ -100,7 +118,9 @@ class FileWriter {
 struct FileOutcome {
   std::string path;
   FileState state;
-  Status status;  // why it was not replaced; ok when kReplaced
+  // Why it was not replaced; ok when kReplaced. For kKeptBack, not the
+  // system's: the file that failed is another one.
+  Status status;
 };
 
 // The files of one run, replaced together: the one owner of their folder's
@@ -118,13 +138,22 @@ struct FileOutcome {
 // in a process: a second one is kept out as another process would be
 // (Linux), or shares the lock when made on the same thread (Windows).
 //
-// Commit puts every file still written in place: all are made whole and
-// durable before the first is moved, the moves follow each other directly,
-// and each folder moved into is then made durable once, so that an
-// interruption leaves each target with its old bytes or its new ones, whole.
-// A failed file leaves its target as it was, unless the system took the old
-// file away first (kNewFileLeft). Destroyed without Commit, the folder
-// removes every new file it made.
+// Commit puts the files opened since the last Commit in place, both or
+// neither: all are made whole and durable and every target is checked
+// (FileWriter::CheckTarget) before the first is moved. When any of them
+// failed by then (it could not be opened, written or synced, or its target
+// cannot be replaced now), none is moved: each target keeps what it held,
+// the failed files with their reasons, the others kKeptBack. Otherwise the
+// moves follow each other directly, in the order the files were added, and
+// stop at the first that fails (the files after it kKeptBack), so that only
+// a failure of a move itself can leave some targets replaced and others not;
+// each folder moved into is then made durable once, so that an interruption
+// leaves each target with its old bytes or its new ones, whole. A failed
+// file leaves its target as it was, unless the system took the old file
+// away first (kNewFileLeft). A file added and opened after a Commit is put
+// in place by the next one, with the others opened since, whatever became
+// of the files before. Destroyed without Commit, the folder removes every
+// new file it made.
 //
 // A symlinked target keeps its link: the file it names is replaced, its new
 // file made beside that file, under that folder's lock. The new file gets the
@@ -152,8 +181,9 @@ class OutputFolder {
   // ok, each writer kWriting or kFailed with its own reason.
   Status Open();
 
-  // Puts the written files in place (see above); after it no writer takes
-  // bytes. One outcome per file, in the order they were added.
+  // Puts the files opened since the last Commit in place, both or neither
+  // (see above); after it none of them takes bytes. One outcome per file the
+  // folder has, in the order they were added.
   std::vector<FileOutcome> Commit();
 
   // Removes the file at `native_path` (the name; a link, not what it names)

@@ -25,6 +25,17 @@ Status WriteAll(int fd, std::string_view bytes) {
   return Status();
 }
 
+// Windows refuses to replace a read-only file, administrators included; so
+// does this build, root included.
+bool ReadOnly(const struct stat& st) {
+  return S_ISREG(st.st_mode) &&
+         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+Status ReadOnlyStatus() {
+  return ErrnoStatus("", EACCES).WithCause(Status::Cause::kReadOnly);
+}
+
 }  // namespace
 
 Status FileWriter::ResolveTarget() {
@@ -43,12 +54,9 @@ Status FileWriter::ResolveTarget() {
 }
 
 Status FileWriter::CreateTemporary() {
-  // Windows refuses to replace a read-only file, administrators included;
-  // so does this build, root included.
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return ErrnoStatus("", EACCES).WithCause(Status::Cause::kReadOnly);
+  if (::stat(target_.c_str(), &st) == 0 && ReadOnly(st)) {
+    return ReadOnlyStatus();
   }
   // Under the folder's lock whatever stands at the name is an ended run's
   // leftover, or something planted there: the name goes, never what it
@@ -97,6 +105,16 @@ Status FileWriter::SyncAndClose() {
   if (s.ok() && ::fsync(fd) != 0) s = ErrnoStatus("", errno);
   if (file.Close() != 0 && s.ok()) s = ErrnoStatus("", errno);
   return s;
+}
+
+Status FileWriter::CheckTarget() {
+  // Another program's open file never stands in a rename's way here; a
+  // folder at the name, or a file made read-only since Open, would.
+  struct stat st;
+  if (::stat(target_.c_str(), &st) != 0) return Status();
+  if (S_ISDIR(st.st_mode)) return ErrnoStatus("", EISDIR);
+  if (ReadOnly(st)) return ReadOnlyStatus();
+  return Status();
 }
 
 Status FileWriter::MoveOverTarget(bool* left) {

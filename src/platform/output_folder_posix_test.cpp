@@ -70,6 +70,82 @@ TEST(OutputFolderPosixTest, WriteFailingMidwayKeepsTheOldFileWhole) {
   EXPECT_EQ(dir.EntryCount(), 1) << "no temporary file";
 }
 
+// The pair as the export writes it, each fault real: one file refused
+// before the moves leaves both targets with their old bytes, the other one
+// kept back and no new file left; a file that another process holds open,
+// or has locked, never stands in a rename's way here.
+TEST(OutputFolderPosixTest, BothFilesOrNeither) {
+  const std::string kScale = "TERAZI.txt";
+  const std::string kList = "PLU LİSTE.txp";
+  const struct {
+    const char* what;
+    // After the old files are made; may hold a descriptor open in *fd.
+    void (*before)(const ScratchDir& dir, int* fd);
+    bool list_write_fails;  // its bytes go past a file size limit
+    FileState scale;
+    FileState list;
+    int list_error;  // the list's errno, 0 when it is not the one failed
+    const char* scale_after;
+    const char* list_after;
+  } cases[] = {
+      {"the list's new file cannot be created",
+       [](const ScratchDir& dir, int*) {
+         ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(
+             TemporaryPathFor(dir.Path("PLU LİSTE.txp")))));
+       },
+       false, FileState::kKeptBack, FileState::kFailed, EISDIR, "old scale",
+       "old list"},
+      {"the list's write fails", nullptr, true, FileState::kKeptBack,
+       FileState::kFailed, EFBIG, "old scale", "old list"},
+      {"the list read-only",
+       [](const ScratchDir& dir, int*) {
+         ASSERT_EQ(::chmod(dir.Path("PLU LİSTE.txp").c_str(), 0444), 0);
+       },
+       false, FileState::kKeptBack, FileState::kFailed, EACCES, "old scale",
+       "old list"},
+      {"the scale file held open and locked",
+       [](const ScratchDir& dir, int* fd) {
+         *fd = ::open(dir.Path("TERAZI.txt").c_str(), O_RDWR);
+         ASSERT_GE(*fd, 0);
+         ASSERT_EQ(::flock(*fd, LOCK_EX | LOCK_NB), 0);
+       },
+       false, FileState::kReplaced, FileState::kReplaced, 0, "new scale",
+       "new list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write(kScale, "old scale");
+    dir.Write(kList, "old list");
+    int held = -1;
+    if (c.before != nullptr) c.before(dir, &held);
+    {
+      OutputFolder folder;
+      FileWriter& scale = folder.Add(dir.Path(kScale));
+      FileWriter& list = folder.Add(dir.Path(kList));
+      ASSERT_TRUE(folder.Open().ok());
+      (void)scale.Append("new scale");
+      if (c.list_write_fails) {
+        FileSizeLimit limit(1024 * 1024);
+        (void)list.Append(std::string(2 * 1024 * 1024, 'x'));
+      } else {
+        (void)list.Append("new list");
+      }
+      const std::vector<FileOutcome> outcomes = folder.Commit();
+      EXPECT_EQ(outcomes[0].state, c.scale) << outcomes[0].status.message();
+      EXPECT_EQ(outcomes[1].state, c.list) << outcomes[1].status.message();
+      EXPECT_EQ(outcomes[1].status.code(), c.list_error)
+          << outcomes[1].status.message();
+    }
+    if (held >= 0) ::close(held);
+    ::chmod(dir.Path(kList).c_str(), 0644);
+    EXPECT_EQ(dir.Read(kScale), c.scale_after);
+    EXPECT_EQ(dir.Read(kList), c.list_after);
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::u8path(TemporaryPathFor(dir.Path(kScale)))));
+  }
+}
+
 // Whether another process could take the folder's lock now: a lock on a
 // descriptor of its own meets this process's lock as another process's would.
 bool OthersCanLock(const std::string& folder) {

@@ -36,6 +36,8 @@ const char* StateName(FileState state) {
       return "folder not synced";
     case FileState::kFailed:
       return "failed";
+    case FileState::kKeptBack:
+      return "kept back";
     case FileState::kNewFileLeft:
       return "new file left";
   }
@@ -186,8 +188,22 @@ TEST_F(OutputFolderTest, LeftoverOfAnEndedRunIsRemoved) {
   EXPECT_EQ(dir_.EntryCount(), 1) << "the leftover is gone";
 }
 
+void MakeReadOnly(const std::string& path) {
+  std::filesystem::permissions(std::filesystem::u8path(path),
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+}
+
+void MakeFolderAt(const std::string& path) {
+  std::filesystem::remove(std::filesystem::u8path(path));
+  std::filesystem::create_directory(std::filesystem::u8path(path));
+}
+
 // Two files in one folder, as the export writes them: what each outcome
-// leaves of both targets' bytes and names, and the outcomes by name.
+// leaves of both targets' bytes and names, and the outcomes by name. A file
+// that fails before the moves leaves both targets as they were.
 TEST_F(OutputFolderTest, EachCommitOutcomeLeavesBothFilesWhole) {
   const std::string kScale = "TERAZI.txt";
   const std::string kList = "PLU LİSTE.txp";
@@ -198,6 +214,8 @@ TEST_F(OutputFolderTest, EachCommitOutcomeLeavesBothFilesWhole) {
     FileState scale;
     FileState list;
     std::string after;  // Listing() of the folder after the commit
+    // Between Open and Commit, while the files are written.
+    void (*meanwhile)(const ScratchDir& dir) = nullptr;
   } cases[] = {
       {"both written", nullptr, "", FileState::kReplaced, FileState::kReplaced,
        "PLU LİSTE.txp=new list TERAZI.txt=new scale "},
@@ -218,28 +236,40 @@ TEST_F(OutputFolderTest, EachCommitOutcomeLeavesBothFilesWhole) {
        "", FileState::kReplaced, FileState::kReplaced,
        "PLU LİSTE.txp=new list TERAZI.txt=new scale "},
       {"the list's folder missing", nullptr, "yok/PLU LİSTE.txp",
-       FileState::kReplaced, FileState::kFailed,
-       "PLU LİSTE.txp=old list TERAZI.txt=new scale "},
+       FileState::kKeptBack, FileState::kFailed,
+       "PLU LİSTE.txp=old list TERAZI.txt=old scale "},
       {"a folder at the scale file's name",
-       [](const ScratchDir& dir) {
-         std::filesystem::remove(
-             std::filesystem::u8path(dir.Path("TERAZI.txt")));
-         std::filesystem::create_directory(
-             std::filesystem::u8path(dir.Path("TERAZI.txt")));
-       },
-       "", FileState::kFailed, FileState::kReplaced,
-       "PLU LİSTE.txp=new list TERAZI.txt=/ "},
+       [](const ScratchDir& dir) { MakeFolderAt(dir.Path("TERAZI.txt")); }, "",
+       FileState::kFailed, FileState::kKeptBack,
+       "PLU LİSTE.txp=old list TERAZI.txt=/ "},
+      {"a folder at the list's name",
+       [](const ScratchDir& dir) { MakeFolderAt(dir.Path("PLU LİSTE.txp")); },
+       "", FileState::kKeptBack, FileState::kFailed,
+       "PLU LİSTE.txp=/ TERAZI.txt=old scale "},
       {"the scale file read-only",
+       [](const ScratchDir& dir) { MakeReadOnly(dir.Path("TERAZI.txt")); }, "",
+       FileState::kFailed, FileState::kKeptBack,
+       "PLU LİSTE.txp=old list TERAZI.txt=old scale "},
+      {"the list read-only",
+       [](const ScratchDir& dir) { MakeReadOnly(dir.Path("PLU LİSTE.txp")); },
+       "", FileState::kKeptBack, FileState::kFailed,
+       "PLU LİSTE.txp=old list TERAZI.txt=old scale "},
+      {"both read-only",
        [](const ScratchDir& dir) {
-         std::filesystem::permissions(
-             std::filesystem::u8path(dir.Path("TERAZI.txt")),
-             std::filesystem::perms::owner_write |
-                 std::filesystem::perms::group_write |
-                 std::filesystem::perms::others_write,
-             std::filesystem::perm_options::remove);
+         MakeReadOnly(dir.Path("TERAZI.txt"));
+         MakeReadOnly(dir.Path("PLU LİSTE.txp"));
        },
-       "", FileState::kFailed, FileState::kReplaced,
-       "PLU LİSTE.txp=new list TERAZI.txt=old scale "},
+       "", FileState::kFailed, FileState::kFailed,
+       "PLU LİSTE.txp=old list TERAZI.txt=old scale "},
+      // Made so after the files were opened: found just before the moves.
+      {"the list made read-only while written", nullptr, "",
+       FileState::kKeptBack, FileState::kFailed,
+       "PLU LİSTE.txp=old list TERAZI.txt=old scale ",
+       [](const ScratchDir& dir) { MakeReadOnly(dir.Path("PLU LİSTE.txp")); }},
+      {"a folder made at the list's name while written", nullptr, "",
+       FileState::kKeptBack, FileState::kFailed,
+       "PLU LİSTE.txp=/ TERAZI.txt=old scale ",
+       [](const ScratchDir& dir) { MakeFolderAt(dir.Path("PLU LİSTE.txp")); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -258,6 +288,7 @@ TEST_F(OutputFolderTest, EachCommitOutcomeLeavesBothFilesWhole) {
       ASSERT_TRUE(folder.Open().ok());
       (void)scale.Append("new scale");
       (void)list.Append("new list");
+      if (c.meanwhile != nullptr) c.meanwhile(dir);
       outcomes = folder.Commit();
       EXPECT_EQ(scale.state(), c.scale);
       EXPECT_EQ(list.state(), c.list);
@@ -272,16 +303,68 @@ TEST_F(OutputFolderTest, EachCommitOutcomeLeavesBothFilesWhole) {
       EXPECT_STREQ(StateName(outcome->state), StateName(state)) << path;
       EXPECT_EQ(outcome->status.ok(), state == FileState::kReplaced)
           << path << ": " << outcome->status.message();
-      if (!outcome->status.ok()) {
+      // The system's reason is the failed file's; one kept back has none.
+      if (state == FileState::kFailed) {
         EXPECT_NE(outcome->status.code(), 0);
+      }
+      if (state == FileState::kKeptBack) {
+        EXPECT_EQ(outcome->status.code(), 0);
       }
     }
     EXPECT_EQ(OutcomeOf(outcomes, dir.Path("other.txt")), nullptr);
     EXPECT_EQ(Listing(dir), c.after);
-    std::filesystem::permissions(std::filesystem::u8path(scale_path),
-                                 std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+    for (const std::string& path : {scale_path, list_path}) {
+      std::error_code ignored;
+      std::filesystem::permissions(std::filesystem::u8path(path),
+                                   std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ignored);
+    }
   }
+}
+
+// A second Open and Commit, as a file written after the pair: it is put in
+// place on its own, whatever became of the files committed before, which
+// keep their outcomes.
+TEST_F(OutputFolderTest, EachCommitReplacesTheFilesOpenedSinceTheLastOne) {
+  dir_.Write("TERAZI.txt", "old scale");
+  dir_.Write("PLU LİSTE.txp", "old list");
+  MakeReadOnly(dir_.Path("TERAZI.txt"));
+  OutputFolder folder;
+  FileWriter& scale = folder.Add(dir_.Path("TERAZI.txt"));
+  FileWriter& list = folder.Add(dir_.Path("PLU LİSTE.txp"));
+  ASSERT_TRUE(folder.Open().ok());
+  (void)list.Append("new list");
+  std::vector<FileOutcome> first = folder.Commit();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_STREQ(StateName(first[0].state), "failed");
+  EXPECT_STREQ(StateName(first[1].state), "kept back");
+
+  FileWriter& report = folder.Add(dir_.Path("rapor.txt"));
+  ASSERT_TRUE(folder.Open().ok());
+  EXPECT_EQ(scale.state(), FileState::kFailed) << "not opened again";
+  ASSERT_TRUE(report.Append("report").ok());
+  const std::vector<FileOutcome> second = folder.Commit();
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_STREQ(StateName(second[0].state), "failed");
+  EXPECT_STREQ(StateName(second[1].state), "kept back");
+  EXPECT_STREQ(StateName(second[2].state), "replaced");
+  EXPECT_EQ(second[0].status.message(), first[0].status.message());
+  std::filesystem::permissions(std::filesystem::u8path(dir_.Path("TERAZI.txt")),
+                               std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(Listing(dir_),
+            "PLU LİSTE.txp=old list TERAZI.txt=old scale rapor.txt=report ");
+
+  // A file of the later commit that fails leaves the earlier ones as they
+  // are.
+  FileWriter& again = folder.Add(dir_.Path("yok") + "/rapor.txt");
+  ASSERT_TRUE(folder.Open().ok());
+  const std::vector<FileOutcome> third = folder.Commit();
+  ASSERT_EQ(third.size(), 4u);
+  EXPECT_STREQ(StateName(third[2].state), "replaced");
+  EXPECT_STREQ(StateName(third[3].state), "failed");
+  EXPECT_EQ(again.state(), FileState::kFailed);
+  EXPECT_EQ(dir_.Read("rapor.txt"), "report");
 }
 
 TEST_F(OutputFolderTest, FilesInTwoFoldersAreEachLockedOnce) {

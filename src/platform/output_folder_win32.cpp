@@ -37,6 +37,18 @@ DWORD MoveHeld(const std::wstring& from, const std::wstring& to, DWORD flags) {
   });
 }
 
+// Windows refuses to move a file over a read-only one; Wine moves it all the
+// same, so the attribute is looked at first on every system.
+bool ReadOnly(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+Status ReadOnlyStatus() {
+  return Win32Status("", ERROR_ACCESS_DENIED)
+      .WithCause(Status::Cause::kReadOnly);
+}
+
 // Wine's ntdll names itself; Windows' has no such export.
 bool RunningUnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -49,13 +61,8 @@ bool RunningUnderWine() {
 Status FileWriter::ResolveTarget() { return Status(); }
 
 Status FileWriter::CreateTemporary() {
-  // Windows refuses to move a file over a read-only one; Wine moves it all
-  // the same, so the attribute is looked at first on every system.
-  const DWORD attributes = GetFileAttributesW(WideFromUtf8(target_).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return Win32Status("", ERROR_ACCESS_DENIED)
-        .WithCause(Status::Cause::kReadOnly);
+  if (ReadOnly(GetFileAttributesW(WideFromUtf8(target_).c_str()))) {
+    return ReadOnlyStatus();
   }
   // Under the folder's lock whatever stands at the name is an ended run's
   // leftover, or something planted there: the name goes (a link, not what
@@ -77,7 +84,7 @@ Status FileWriter::CreateTemporary() {
   if (err == ERROR_PATH_NOT_FOUND) {
     return Win32Status("", err).WithCause(Status::Cause::kFolderMissing);
   }
-  if (err != 0) return Win32Status("", err);
+  if (err != 0) return HeldFileStatus(err);
   file_ = UniqueHandle(h);
   return Status();
 }
@@ -95,6 +102,35 @@ Status FileWriter::SyncAndClose() {
   return s;
 }
 
+Status FileWriter::CheckTarget() {
+  const std::wstring target = WideFromUtf8(target_);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  // Nothing there: the move makes the file.
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Status();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Win32Status("", ERROR_ACCESS_DENIED);
+  }
+  if (ReadOnly(attributes)) return ReadOnlyStatus();
+  // ReplaceFileW opens the file it replaces for deletion, sharing reading,
+  // writing and deletion, and a move over a file deletes it: a program that
+  // holds the file without delete sharing refuses such an open (32), as it
+  // would refuse the move. Opened so, and closed again at once, it is
+  // waited for as the move would wait.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD err = RetryWhileHeld([&]() -> DWORD {
+    h = CreateFileW(target.c_str(), DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  });
+  if (err == ERROR_FILE_NOT_FOUND) return Status();
+  if (err != 0) return HeldFileStatus(err);
+  // Closed here: a move over a file that is open, even sharing everything,
+  // fails.
+  const UniqueHandle opened(h);
+  return Status();
+}
+
 Status FileWriter::MoveOverTarget(bool* left) {
   *left = false;
   const std::wstring target = WideFromUtf8(target_);
@@ -103,7 +139,7 @@ Status FileWriter::MoveOverTarget(bool* left) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // No target: a plain move, which fails should one appear meanwhile.
     const DWORD err = MoveHeld(temporary, target, MOVEFILE_WRITE_THROUGH);
-    return err == 0 ? Status() : Win32Status("", err);
+    return err == 0 ? Status() : HeldFileStatus(err);
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Win32Status("", ERROR_ACCESS_DENIED);
@@ -123,7 +159,7 @@ Status FileWriter::MoveOverTarget(bool* left) {
     // open. Its plain move replaces in one step.
     const DWORD err = MoveHeld(
         temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    return err == 0 ? Status() : Win32Status("", err);
+    return err == 0 ? Status() : HeldFileStatus(err);
   }
   // ReplaceFileW keeps of the old file its creation time, short name,
   // object ID, DACLs, encryption, compression and named streams, which a
@@ -144,11 +180,11 @@ Status FileWriter::MoveOverTarget(bool* left) {
   // another name. Where the target's name is empty and the new file stands
   // whole, it is put there by name; only when that fails too is the new
   // file left where it is, the one copy, for the message to name.
-  if (Exists(target) || !Exists(temporary)) return Win32Status("", err);
+  if (Exists(target) || !Exists(temporary)) return HeldFileStatus(err);
   const DWORD moved = MoveHeld(temporary, target, MOVEFILE_WRITE_THROUGH);
   if (moved == 0) return Status();
   *left = Exists(temporary) && !Exists(target);
-  return Win32Status("", moved);
+  return HeldFileStatus(moved);
 }
 
 void FileWriter::CloseAndRemove() {

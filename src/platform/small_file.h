@@ -28,7 +28,9 @@ enum class SmallFileProblem {
 // the path: a FIFO or a device is reported at once, without being read. On
 // Windows a file that another program holds open without sharing is waited
 // for, about 2 s in all, before it counts as unreadable. On failure `bytes`
-// is empty, `*problem` says why and the Status carries the system's reason.
+// is empty, `*problem` says why and the Status carries the system's reason,
+// on Windows with its cause where that tells what to mend (a file still held
+// by another program, kHeld; an access denied, kAccessDenied).
 Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
                      std::string* bytes, SmallFileProblem* problem);
 

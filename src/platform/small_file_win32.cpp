@@ -35,7 +35,7 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
     *problem = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND
                    ? SmallFileProblem::kMissing
                    : SmallFileProblem::kUnreadable;
-    return Win32Status("", err);
+    return HeldFileStatus(err);
   }
   const UniqueHandle file(h);
 
@@ -67,7 +67,7 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
       *problem = err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION
                      ? SmallFileProblem::kHeld
                      : SmallFileProblem::kUnreadable;
-      return Win32Status("", err);
+      return HeldFileStatus(err);
     }
     if (n == 0) break;
     got += n;

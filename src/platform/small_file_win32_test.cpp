@@ -25,6 +25,19 @@ DWORD g_error = 0;        // with this error
 int g_failures_left = 0;  // this many times; -1: for ever
 int g_calls = 0;
 
+// What the user can mend of a read that still fails with `error`.
+Status::Cause CauseOf(DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Status::Cause::kHeld;
+    case ERROR_ACCESS_DENIED:
+      return Status::Cause::kAccessDenied;
+    default:
+      return Status::Cause::kOther;
+  }
+}
+
 HANDLE WINAPI FakeCreateFileW(LPCWSTR path, DWORD access, DWORD share,
                               LPSECURITY_ATTRIBUTES security, DWORD disposition,
                               DWORD flags, HANDLE template_file) {
@@ -93,6 +106,7 @@ TEST(SmallFileWin32Test, AFileHeldForAMomentIsWaitedFor) {
     EXPECT_EQ(problem, c.problem);
     if (!c.read && c.error != 0) {
       EXPECT_EQ(s.code(), static_cast<long>(c.error));
+      EXPECT_EQ(s.cause(), CauseOf(c.error));
     }
     if (c.waited) {
       EXPECT_GE(seconds, 1.9);
@@ -121,6 +135,7 @@ TEST(SmallFileWin32Test, AFileHeldThroughoutIsUnreadable) {
   CloseHandle(h);
   EXPECT_EQ(problem, SmallFileProblem::kUnreadable);
   EXPECT_EQ(s.code(), ERROR_SHARING_VIOLATION) << s.message();
+  EXPECT_EQ(s.cause(), Status::Cause::kHeld);
   EXPECT_FALSE(s.description().empty());
 }
 
@@ -185,6 +200,7 @@ TEST(SmallFileWin32Test, ARefusedReadIsMadeAgain) {
     EXPECT_EQ(problem, c.problem);
     if (!c.read) {
       EXPECT_EQ(s.code(), static_cast<long>(c.error));
+      EXPECT_EQ(s.cause(), CauseOf(c.error));
     }
     if (c.reads >= 0) {
       EXPECT_EQ(g_reads, c.reads);

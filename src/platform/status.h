@@ -65,7 +65,11 @@ class [[nodiscard]] Status {
   // set where that answer is read, like busy(), so that no caller compares
   // codes. kFolderMissing: the folder a file was to go into is not there.
   // kReadOnly: the file is read-only (the program looked at its attribute).
-  enum class Cause { kOther, kFolderMissing, kReadOnly };
+  // kHeld: another program holds the file open and kept holding it through
+  // the wait (Windows' sharing and lock violations). kAccessDenied: Windows
+  // refused the file, which it does when the user lacks the right and when
+  // the file is being deleted.
+  enum class Cause { kOther, kFolderMissing, kReadOnly, kHeld, kAccessDenied };
   Status WithCause(Cause cause) const {
     Status s = *this;
     s.cause_ = cause;

@@ -230,8 +230,17 @@ PosSettings ReadPosSettings(const std::string& native_path) {
     case SmallFileProblem::kNone:
     case SmallFileProblem::kUnreadable:
     case SmallFileProblem::kHeld:
-      // The system's own words ("Permission denied"), without the number,
-      // shown as the system's.
+      // What to mend where the platform knows it, in the words of a file
+      // that could not be written; else the system's own words ("Permission
+      // denied"), without the number, shown as the system's.
+      if (read.cause() == Status::Cause::kHeld) {
+        settings.detail = kReasonHeld;
+        break;
+      }
+      if (read.cause() == Status::Cause::kAccessDenied) {
+        settings.detail = kReasonAccessDenied;
+        break;
+      }
       settings.detail = FillText(
           kSystemSays,
           {{"metin",

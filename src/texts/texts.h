@@ -37,6 +37,14 @@ inline constexpr char kBusyMessage[] =
 inline constexpr char kWriteFailedMessage[] =
     "Terazi dosyası yazılamadı: {dosya}: {neden}";
 inline constexpr char kWrittenMessage[] = "Terazi dosyası yazıldı: {dosya}";
+// Before the file lines when neither file was touched: a file was refused
+// before the moves (or the first move failed), so both keep what they held.
+inline constexpr char kFilesUnchangedMessage[] =
+    "Terazi dosyaları değiştirilmedi.";
+// The line of a file that could have been written but was not, because the
+// other one failed: the two are replaced together or not at all.
+inline constexpr char kKeptBackMessage[] =
+    "Terazi dosyası değiştirilmedi: {dosya}: diğer dosya yazılamadı";
 // Instead of kWriteFailedMessage when Windows took the old file away and
 // the new one could not be put in its place: {yeni} is where it stands.
 inline constexpr char kNewFileLeftMessage[] =
@@ -259,6 +267,13 @@ inline constexpr char kFolderMissingMessage[] =
 // mend, or the system's own words after "Sistem:" with its error number.
 inline constexpr char kReasonReadOnly[] = "dosya salt okunur";
 inline constexpr char kReasonFolderMissing[] = "klasör yok";
+// Also the detail of an unreadable settings file (kSettingsUnreadable).
+// Another program kept the file open through the wait.
+inline constexpr char kReasonHeld[] = "başka bir program dosyayı açık tutuyor";
+// Windows' access denied: a right the user lacks, or a file being deleted.
+inline constexpr char kReasonAccessDenied[] =
+    "erişim engellendi: kullanıcının bu dosyada izni yok ya da dosya "
+    "siliniyor";
 inline constexpr char kSystemError[] = "Sistem: hata {sayı}";
 inline constexpr char kSystemErrorWithText[] =
     "Sistem: {açıklama} (hata {sayı})";

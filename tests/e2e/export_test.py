@@ -61,6 +61,12 @@ CONNECT_FAILED = ("POS veritabanına bağlanılamadı. "
 QUERY_FAILED = "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi."
 WRITE_FAILED = "Terazi dosyası yazılamadı: "
 WRITTEN = "Terazi dosyası yazıldı: "
+FILES_UNCHANGED = "Terazi dosyaları değiştirilmedi."
+KEPT_BACK = "Terazi dosyası değiştirilmedi: "
+KEPT_BACK_LINES = {
+    "TERAZI.txt": KEPT_BACK + "C:\\aktar\\TERAZI.txt: diğer dosya yazılamadı",
+    "PLU LİSTE.txp": KEPT_BACK + "C:\\aktar\\PLU LİSTE.txp: diğer dosya "
+                     "yazılamadı"}
 FILES_DISAGREE = ("TERAZI.txt ile PLU LİSTE.txp artık birbirini tutmuyor: "
                   "sorunu giderip aktarımı yeniden çalıştırın.")
 SETTINGS_FILE = "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt"
@@ -1028,8 +1034,6 @@ class ExportTest(unittest.TestCase):
             SCALE_FILE: WRITE_FAILED + "C:\\aktar\\TERAZI.txt: dosya salt okunur",
             PLU_FILE: WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: dosya salt "
                                      "okunur"}
-        written_lines = {SCALE_FILE: WRITTEN + "C:\\aktar\\TERAZI.txt",
-                         PLU_FILE: WRITTEN + "C:\\aktar\\PLU LİSTE.txp"}
 
         def read_only(name):
             def make():
@@ -1047,14 +1051,15 @@ class ExportTest(unittest.TestCase):
             ("missing folder", lambda: shutil.rmtree(self.aktar),
              "C:\\aktar klasörü yok. Terazi dosyaları değiştirilmedi.\n",
              None, None),
+            # One file refused: neither is replaced, and the box says so.
             ("read-only scale file", read_only(SCALE_FILE),
-             "\n".join([read_only_lines[SCALE_FILE], written_lines[PLU_FILE],
-                        FILES_DISAGREE]) + with_report(MAIN_WARNINGS) + "\n",
-             OLD_SCALE, MAIN_PLU),
+             "\n".join([FILES_UNCHANGED, read_only_lines[SCALE_FILE],
+                        KEPT_BACK_LINES[PLU_FILE]]) + "\n",
+             OLD_SCALE, OLD_PLU),
             ("read-only PLU list", read_only(PLU_FILE),
-             "\n".join([written_lines[SCALE_FILE], read_only_lines[PLU_FILE],
-                        FILES_DISAGREE]) + with_report(MAIN_WARNINGS) + "\n",
-             MAIN_SCALE, OLD_PLU),
+             "\n".join([FILES_UNCHANGED, KEPT_BACK_LINES[SCALE_FILE],
+                        read_only_lines[PLU_FILE]]) + "\n",
+             OLD_SCALE, OLD_PLU),
             # The local database is then tried, which this machine lacks:
             # the driver's own words follow.
             ("settings without declaration", no_declaration,
@@ -1090,24 +1095,46 @@ class ExportTest(unittest.TestCase):
                     self.assertFalse(os.path.exists(self.aktar),
                                      "no folder is created")
 
-    def test_unwritable_file_is_reported_and_the_other_written(self):
+    def test_a_file_that_cannot_be_written_leaves_both(self):
+        # A folder where a file or its new file should be: that file fails
+        # before the moves, with the system's reason, and the other one is
+        # kept back; no new file is left.
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
-        os.mkdir(os.path.join(self.aktar, SCALE_FILE))
-        result = self.run_program()
-        self.assert_failed(result, WRITE_FAILED + "C:\\aktar\\TERAZI.txt: ")
-        # The PLU list was written, and misses rows: they are told too.
-        self.assertEqual(result.stderr.split("\n")[1:],
-                         [WRITTEN + "C:\\aktar\\PLU LİSTE.txp",
-                          FILES_DISAGREE] +
-                         with_report(MAIN_WARNINGS)[1:].split("\n") + [""],
-                         result)
-        self.assertEqual(self.read_file(PLU_FILE), MAIN_PLU)
-        self.assertTrue(os.path.isdir(os.path.join(self.aktar, SCALE_FILE)))
-        # The PLU list was written: the report tells its lists.
-        self.assertEqual(set(os.listdir(self.aktar)),
-                         {SCALE_FILE, PLU_FILE, REPORT_FILE},
-                         "no temporary file")
+        cases = [
+            ("a folder at the scale file's name", SCALE_FILE, SCALE_FILE,
+             "Is a directory"),
+            ("a folder at the PLU list's new file's name",
+             TEMPORARY[PLU_FILE], PLU_FILE, "Is a directory"),
+        ]
+        for what, folder, failed, reason in cases:
+            with self.subTest(what):
+                shutil.rmtree(self.aktar)
+                os.mkdir(self.aktar)
+                self.write_old_files()
+                if folder == SCALE_FILE:
+                    os.remove(os.path.join(self.aktar, SCALE_FILE))
+                os.mkdir(os.path.join(self.aktar, folder))
+                result = self.run_program()
+                self.assert_failed(result, FILES_UNCHANGED + "\n")
+                other = PLU_FILE if failed == SCALE_FILE else SCALE_FILE
+                lines = result.stderr.split("\n")
+                failed_line = lines[1] if failed == SCALE_FILE else lines[2]
+                self.assertTrue(failed_line.startswith(
+                    WRITE_FAILED + "C:\\aktar\\" + failed + ": Sistem: "),
+                    result)
+                self.assertIn(reason, failed_line)
+                self.assertIn(KEPT_BACK_LINES[other], lines[1:3], result)
+                self.assertEqual(lines[3:], [""], "no lists")
+                if failed == SCALE_FILE:
+                    self.assertTrue(os.path.isdir(
+                        os.path.join(self.aktar, SCALE_FILE)))
+                else:
+                    self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)
+                self.assertEqual(self.read_file(PLU_FILE), OLD_PLU)
+                self.assertEqual(sorted(os.listdir(self.aktar)),
+                                 sorted({SCALE_FILE, PLU_FILE, folder}),
+                                 "no new file left")
 
     def test_failing_query_keeps_old_files(self):
         # The schema lacks MenuItemPrices.
@@ -1458,37 +1485,29 @@ class ExportTest(unittest.TestCase):
                                          b"precious " + name.encode())
                 self.assertEqual(sorted(os.listdir(victims)), sorted(seen))
 
-    def assert_each_file_whole_and_reported(self, result, new, where):
-        """Exit 1, and for each file in order: its new bytes and a "written"
-        line, or its old bytes and a line with its failure; when one file
-        was written, then the large database's PLU codes with two prices."""
+    def assert_neither_file_replaced(self, result, where):
+        """A write that failed before the moves: exit 1, both files with
+        their old bytes, the box's first line says so, then for each file in
+        order its failure (`where` in its reason) or that it was kept back
+        for the other's; which of them failed depends on where the fault
+        met the run. Returns the names of the files that failed."""
         self.assertEqual(result.returncode, 1, result)
         lines = result.stderr.splitlines()
-        self.assertGreaterEqual(len(lines), 2, result)
-        written = 0
-        for line, name, old in zip(lines[:2], [SCALE_FILE, PLU_FILE],
-                                   [OLD_SCALE, OLD_PLU]):
-            path = "C:\\aktar\\" + name
-            if self.read_file(name) == new[name]:
-                self.assertEqual(line, WRITTEN + path, result)
-                written += 1
-            else:
-                self.assertTrue(self.read_file(name) == old, name)
-                self.assertTrue(line.startswith(WRITE_FAILED + path + ": "),
-                                result)
-                self.assertIn(where, line)
-        self.assertLess(written, 2)
-        rest = lines[2:]
-        # The report is written after the files, where the fault may still
-        # be: then one line says that it was not.
-        if len(rest) > 2 and rest[2].startswith(REPORT_NOT_WRITTEN):
-            self.assertIn(where, rest[2])
-            rest[2] = REPORT_LINE
-        self.assertEqual(rest, [FILES_DISAGREE] +
-                         with_report(self.large_clashes())[1:].split("\n")
-                         if written else [], result)
+        self.assertEqual(len(lines), 3, result)
+        self.assertEqual(lines[0], FILES_UNCHANGED, result)
+        failed = []
+        for line, name in zip(lines[1:], [SCALE_FILE, PLU_FILE]):
+            if line == KEPT_BACK_LINES[name]:
+                continue
+            self.assertTrue(line.startswith(
+                WRITE_FAILED + "C:\\aktar\\" + name + ": "), result)
+            self.assertIn(where, line)
+            failed.append(name)
+        self.assertTrue(failed, result)
+        self.assertTrue(self.read_file(SCALE_FILE) == OLD_SCALE)
+        self.assertTrue(self.read_file(PLU_FILE) == OLD_PLU)
         self.assert_only_ours()
-        return written
+        return failed
 
     def test_full_disk(self):
         if os.geteuid() != 0:
@@ -1496,7 +1515,6 @@ class ExportTest(unittest.TestCase):
         if shutil.which("mount") is None or shutil.which("umount") is None:
             self.skipTest("no mount or umount, which make the small tmpfs")
         new_scale, new_plu = self.run_large_reference()
-        new = {SCALE_FILE: new_scale, PLU_FILE: new_plu}
         both = len(new_scale) + len(new_plu)
         for size in [64 << 10, len(new_scale) + (64 << 10), both // 2 * 3 // 2,
                      both - (256 << 10), both + len(OLD_SCALE) + (4 << 20)]:
@@ -1514,12 +1532,13 @@ class ExportTest(unittest.TestCase):
                     if result.returncode == 0:
                         self.assertGreater(size, both, result)
                         self.assert_files(new_scale, new_plu)
-                        written = 2
+                        failed = []
                     else:
-                        written = self.assert_each_file_whole_and_reported(
-                            result, new, "No space left on device")
-                    print("tmpfs of %d bytes: %d of 2 files written" %
-                          (size, written))
+                        failed = self.assert_neither_file_replaced(
+                            result, "No space left on device")
+                    print("tmpfs of %d bytes: %s" %
+                          (size, "failed: " + ", ".join(failed) if failed
+                           else "both written"))
                 finally:
                     subprocess.run(["umount", self.aktar], check=True)
 
@@ -1534,10 +1553,9 @@ class ExportTest(unittest.TestCase):
 
         self.write_old_files()
         result = self.run_program(preexec_fn=limit_file_size)
-        self.assertEqual(self.assert_each_file_whole_and_reported(
-            result, {SCALE_FILE: new_scale, PLU_FILE: new_plu},
-            "File too large"), 1)
-        self.assertEqual(self.read_file(SCALE_FILE), new_scale)
+        # The scale file fits, the PLU list does not: neither is replaced.
+        self.assertEqual(self.assert_neither_file_replaced(
+            result, "File too large"), [PLU_FILE])
 
     def test_two_runs_at_once(self):
         # The first run is stopped once it holds the folder (its new files
@@ -1609,7 +1627,8 @@ class ExportTest(unittest.TestCase):
         self.assert_only_ours()
 
         # A read-only scale file is refused, as Windows refuses it, to
-        # another user and to root alike; the PLU list is still written.
+        # another user and to root alike; the PLU list then keeps its old
+        # bytes too.
         self.write_file(SCALE_FILE, OLD_SCALE)
         os.chmod(scale_path, 0o444)
         with open(named, "wb") as f:
@@ -1617,17 +1636,15 @@ class ExportTest(unittest.TestCase):
         for who in ([wrapper] if wrapper else []) + [()]:
             with self.subTest(who=" ".join(who) or "the user running ctest"):
                 result = self.run_program(wrapper=who)
-                self.assert_failed(result, WRITE_FAILED)
-                # The PLU list that was written misses rows: they follow.
+                self.assert_failed(result, FILES_UNCHANGED)
                 self.assertEqual(result.stderr.splitlines(), [
+                    FILES_UNCHANGED,
                     WRITE_FAILED + "C:\\aktar\\TERAZI.txt: "
-                    "dosya salt okunur",
-                    WRITTEN + "C:\\aktar\\PLU LİSTE.txp", FILES_DISAGREE] +
-                    with_report(MAIN_WARNINGS)[1:].split("\n"), result)
+                    "dosya salt okunur", KEPT_BACK_LINES[PLU_FILE]], result)
                 self.assertEqual(self.read_file(SCALE_FILE), OLD_SCALE)
                 self.assertEqual(os.stat(scale_path).st_mode & 0o7777, 0o444)
                 with open(named, "rb") as f:
-                    self.assertEqual(f.read(), MAIN_PLU)
+                    self.assertEqual(f.read(), OLD_PLU)
                 self.assert_only_ours()
 
 

@@ -58,6 +58,11 @@ TITLE = "Terazi Aktarım"
 USAGE = "Kullanım: terazi-aktar.exe (parametre almaz)"
 BOX_TIMEOUT = 60
 FILES_DISAGREE = fixtures.FILES_DISAGREE
+FILES_UNCHANGED = fixtures.FILES_UNCHANGED
+KEPT_BACK_LINES = fixtures.KEPT_BACK_LINES
+HELD = "başka bir program dosyayı açık tutuyor"
+ACCESS_DENIED = ("erişim engellendi: kullanıcının bu dosyada izni yok ya da "
+                 "dosya siliniyor")
 
 _ESCAPES = {"\\": "\\", "n": "\n", "r": "\r", "t": "\t", '"': '"'}
 
@@ -317,27 +322,30 @@ class ScreenCases:
                 self.assert_on_screen(screen, layout)
 
     def test_failure_with_lists_fits_the_screen(self):
+        # Only a failed move leaves one file written: the PLU list kept open
+        # by a program that shares it whole, which the look before the moves
+        # lets pass and the move over it then meets (Wine's move over an open
+        # file says 5). The scale file is written, and its lists follow.
         rows = largest_report_rows()
         self.write_settings(self.make_database(
             "schema.sql", fixtures.menu_sql(rows)))
-        scale = os.path.join(self.aktar, fixtures.SCALE_FILE)
-        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
-        os.chmod(scale, 0o444)
-        self.addCleanup(os.chmod, scale, 0o644)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
         for screen in SCREENS:
             with self.subTest(screen=screen):
+                self.hold(self.aktar_path(fixtures.PLU_FILE), 10000,
+                          "changed:" + self.aktar_path(fixtures.SCALE_FILE),
+                          share_all=True)
                 status, text, layout = self.run_on_screen(screen)
                 self.assertEqual(status, 1, text)
                 self.assertTrue(text.startswith(
-                    fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: dosya "
-                    "salt okunur\n" + fixtures.WRITTEN +
-                    "C:\\aktar\\PLU LİSTE.txp\n" + FILES_DISAGREE + "\n\n"),
-                    text)
+                    fixtures.WRITTEN + "C:\\aktar\\TERAZI.txt\n" +
+                    fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: " +
+                    ACCESS_DENIED + "\n" + FILES_DISAGREE + "\n\n"), text)
                 self.assert_lists(text)
                 self.assertIn("\n\n" + fixtures.REPORT_LINE + "\n\n", text)
                 self.assert_on_screen(screen, layout)
-                self.assertEqual(self.read_file(fixtures.SCALE_FILE),
-                                 fixtures.OLD_SCALE)
+                self.assertEqual(self.read_file(fixtures.PLU_FILE),
+                                 fixtures.OLD_PLU)
 
 
 class ExportWinTest(ScreenCases, unittest.TestCase):
@@ -694,9 +702,6 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             "C:\\aktar\\TERAZI.txt: dosya salt okunur",
             fixtures.PLU_FILE: fixtures.WRITE_FAILED +
             "C:\\aktar\\PLU LİSTE.txp: dosya salt okunur"}
-        written_lines = {
-            fixtures.SCALE_FILE: fixtures.WRITTEN + "C:\\aktar\\TERAZI.txt",
-            fixtures.PLU_FILE: fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp"}
         database = self.make_database("schema.sql", "main_paths.sql")
 
         def read_only(name):
@@ -717,16 +722,15 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             ("missing folder", lambda: shutil.rmtree(self.aktar),
              "C:\\aktar klasörü yok. Terazi dosyaları değiştirilmedi.", True,
              None, None),
+            # One file refused: neither is replaced, and the box says so.
             ("read-only scale file", read_only(fixtures.SCALE_FILE),
-             "\n".join([read_only_lines[fixtures.SCALE_FILE],
-                        written_lines[fixtures.PLU_FILE], FILES_DISAGREE]) +
-             fixtures.with_report(fixtures.MAIN_WARNINGS), True,
-             fixtures.OLD_SCALE, fixtures.MAIN_PLU),
+             "\n".join([FILES_UNCHANGED, read_only_lines[fixtures.SCALE_FILE],
+                        KEPT_BACK_LINES[fixtures.PLU_FILE]]), True,
+             fixtures.OLD_SCALE, fixtures.OLD_PLU),
             ("read-only PLU list", read_only(fixtures.PLU_FILE),
-             "\n".join([written_lines[fixtures.SCALE_FILE],
-                        read_only_lines[fixtures.PLU_FILE], FILES_DISAGREE]) +
-             fixtures.with_report(fixtures.MAIN_WARNINGS), True,
-             fixtures.MAIN_SCALE, fixtures.OLD_PLU),
+             "\n".join([FILES_UNCHANGED, KEPT_BACK_LINES[fixtures.SCALE_FILE],
+                        read_only_lines[fixtures.PLU_FILE]]), True,
+             fixtures.OLD_SCALE, fixtures.OLD_PLU),
             # Local mode then, where no SQL Server answers: the driver's
             # words follow.
             ("settings without declaration", no_declaration,
@@ -791,17 +795,12 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         self.assertEqual(run.returncode, 1, run)
         self.assertEqual(len(run.read), 1, run)
         self.assertEqual(run.read[0][0], "error", run)
-        lines = run.read[0][1].split("\n")
-        # Three lines, then the rows missing from the PLU list that was
-        # written and its PLU codes with two prices.
-        self.assertEqual(lines[3:], fixtures.with_report(
-            fixtures.MAIN_WARNINGS)[1:].split("\n"), run)
-        self.assertEqual(lines[0], fixtures.WRITE_FAILED +
-                         "C:\\aktar\\TERAZI.txt: dosya salt okunur", run)
-        self.assertEqual(lines[1],
-                         fixtures.WRITTEN + "C:\\aktar\\PLU LİSTE.txp", run)
-        self.assertEqual(lines[2], FILES_DISAGREE, run)
-        self.assert_files(fixtures.OLD_SCALE, fixtures.MAIN_PLU)
+        # Neither file replaced, and no list of a file that was not written.
+        self.assertEqual(run.read[0][1].split("\n"), [
+            FILES_UNCHANGED,
+            fixtures.WRITE_FAILED + "C:\\aktar\\TERAZI.txt: dosya salt okunur",
+            KEPT_BACK_LINES[fixtures.PLU_FILE]], run)
+        self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
     def test_server_refusals_name_what_was_tried(self):
         # SQL Server's refusals as the admin meets them: the headline, the
@@ -970,15 +969,17 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
 
     # Another program holding a file ----------------------------------------
 
-    def hold(self, path, milliseconds, condition=None):
+    def hold(self, path, milliseconds, condition=None, share_all=False):
         """A second Windows process that opens the file at the Windows
-        `path` without sharing, then, once `condition` came (see
-        file_holder.cpp), keeps it `milliseconds` longer; returns once it
-        holds the file."""
+        `path` without sharing (`share_all`: sharing everything), then, once
+        `condition` came (see file_holder.cpp), keeps it `milliseconds`
+        longer; returns once it holds the file."""
         env = dict(os.environ)
         env["WINEDEBUG"] = "-all"
-        args = [WINE, "C:\\terazi\\file_holder.exe", path,
-                str(milliseconds)]
+        args = [WINE, "C:\\terazi\\file_holder.exe"]
+        if share_all:
+            args.append("--share-all")
+        args += [path, str(milliseconds)]
         if condition:
             args.append(condition)
         proc = subprocess.Popen(args, env=env, cwd=self.program_dir,
@@ -993,40 +994,48 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
     def aktar_path(self, name):
         return "C:\\aktar\\" + name
 
-    def each_output_held(self, milliseconds, check):
+    def each_output_held(self, let_go_when_met, check):
         """Runs the program once for each file that a scanner may hold as
-        the run reaches it, each a subtest: the PLU list, let go
-        `milliseconds` after the scale file was replaced (it is moved just
-        before), and its leftover new file, let go `milliseconds` after the
-        scale file's new file appeared (made just before). The old files
-        (and the leftover) stand, and the file is held, before the run
-        starts. `check(held, run)` looks at each run, its boxes read from
-        the screen (the texts are too long for Wine's trace)."""
+        the run reaches it, each a subtest: the scale file and the PLU list,
+        which the run first opens as it looks at them before the moves, and
+        the PLU list's leftover new file, which it first opens to remove it.
+        The old files (and the leftover) stand, and the file is held, before
+        the run starts. With `let_go_when_met` the hold ends once the run
+        has opened the file (and so met the hold), else when the run has
+        ended. `check(held, run)` looks at each run, its boxes read from the
+        screen (the texts are too long for Wine's trace)."""
         self.write_settings(self.make_database("schema.sql",
                                                "main_paths.sql"))
-        scale_temp = self.aktar_path(fixtures.TEMPORARY[fixtures.SCALE_FILE])
         leftover = fixtures.TEMPORARY[fixtures.PLU_FILE]
-        cases = [
-            ("the PLU list", fixtures.PLU_FILE,
-             "changed:" + self.aktar_path(fixtures.SCALE_FILE)),
-            ("a leftover new file", leftover, "appears:" + scale_temp),
-        ]
-        for what, held, condition in cases:
-            with self.subTest(what):
+        release = os.path.join(self.aktar, "release")
+        for held in (fixtures.SCALE_FILE, fixtures.PLU_FILE, leftover):
+            with self.subTest(held):
                 self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
                 self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
                 if held == leftover:
                     self.write_file(held, b"leftover" * 1000)
-                holder = self.hold(self.aktar_path(held), milliseconds,
-                                   condition)
-                run = self.run_program(read_boxes=True)
-                self.assertEqual(holder.wait(timeout=60), 0,
-                                 "the hold did not span the step")
+                holder = self.hold(self.aktar_path(held), 0,
+                                   "appears:" + self.aktar_path("release"))
+                watch = OpenWatch(os.path.join(self.aktar, held))
+                self.addCleanup(watch.close)
+                proc, start = self.start_program()
+                if let_go_when_met:
+                    met = watch.wait_for_open(BOX_TIMEOUT)
+                    with open(release, "wb"):
+                        pass
+                run = self.serve_boxes(proc, start, read_boxes=True)
+                if let_go_when_met:
+                    self.assertTrue(met, "the run never met the hold: %r" %
+                                    run)
+                else:
+                    with open(release, "wb"):
+                        pass
+                self.assertEqual(holder.wait(timeout=60), 0)
+                os.remove(release)
                 check(held, run)
 
     def test_scanner_holds_a_file_for_a_moment(self):
-        # Let go 300 ms after the run reached it: the run waits and
-        # completes.
+        # Let go once the run met it: the run waits and completes.
         def check(_, run):
             self.assertEqual(run.returncode, 0, run)
             self.assertEqual(run.read, [
@@ -1035,45 +1044,42 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                 run)
             self.assert_files(fixtures.MAIN_SCALE, fixtures.MAIN_PLU)
 
-        self.each_output_held(300, check)
+        self.each_output_held(True, check)
 
     def test_scanner_holds_a_file_too_long(self):
-        # Held for 10 s from when the run reached it: the run gives up on
-        # that file after about 2 s (its failure shows that it did so while
-        # the file was held; the unit tests time the bound) and says so; the
-        # scale file is written, the PLU list keeps its old bytes whole.
+        # Held throughout: the run gives up on that file after about 2 s (the
+        # unit tests time the bound), before it moves either file, and says
+        # so; both files keep their old bytes whole.
         leftover = fixtures.TEMPORARY[fixtures.PLU_FILE]
 
         def check(held, run):
             self.assertEqual(run.returncode, 1, run)
             self.assertEqual(len(run.read), 1, run)
             self.assertEqual(run.read[0][0], "error", run)
-            lines = run.read[0][1].split("\n")
-            self.assertEqual(lines[0], fixtures.WRITTEN +
-                             "C:\\aktar\\TERAZI.txt", run)
-            self.assertTrue(lines[1].startswith(
-                fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: "), run)
-            # Wine's move onto a held file says 5, its delete of a held
-            # file 32.
-            self.assertRegex(lines[1], r"\(hata (5|32)\)$", run)
-            self.assertEqual(lines[2], FILES_DISAGREE, run)
+            failed = fixtures.SCALE_FILE if held == fixtures.SCALE_FILE \
+                else fixtures.PLU_FILE
+            failed_line = (fixtures.WRITE_FAILED + "C:\\aktar\\" + failed +
+                           ": " + HELD)
+            other = fixtures.PLU_FILE if failed == fixtures.SCALE_FILE \
+                else fixtures.SCALE_FILE
+            lines = [FILES_UNCHANGED, failed_line, KEPT_BACK_LINES[other]]
+            if failed == fixtures.PLU_FILE:
+                lines[1:] = reversed(lines[1:])
+            self.assertEqual(run.read[0][1].split("\n"), lines, run)
             self.assertEqual(self.read_file(fixtures.SCALE_FILE),
-                             fixtures.MAIN_SCALE)
+                             fixtures.OLD_SCALE)
             self.assertEqual(self.read_file(fixtures.PLU_FILE),
                              fixtures.OLD_PLU)
-            # The scale file changed: the report tells this run's lists.
-            self.assertEqual(lines[3:5], ["", fixtures.REPORT_LINE], run)
             # A leftover that could not be removed stays, for the next run
             # to remove.
-            names = [fixtures.SCALE_FILE, fixtures.PLU_FILE,
-                     fixtures.REPORT_FILE]
+            names = [fixtures.SCALE_FILE, fixtures.PLU_FILE]
             if held == leftover:
                 names.append(leftover)
             self.assertEqual(sorted(os.listdir(self.aktar)), sorted(names))
             if held == leftover:
                 os.remove(os.path.join(self.aktar, leftover))
 
-        self.each_output_held(10000, check)
+        self.each_output_held(False, check)
 
     def test_settings_file_held(self):
         # The POS program saving its settings holds the file for a moment:
@@ -1117,11 +1123,10 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             self.assertEqual(run.returncode, 1, run)
             self.assertEqual(len(run.read), 1, run)
             lines = run.read[0][1].split("\n")
-            self.assertTrue(lines[0].startswith(
-                "Ayar dosyası " + settings + ": okunamadı ("), run)
-            self.assertTrue(lines[0].endswith(
+            self.assertEqual(
+                lines[0], "Ayar dosyası " + settings + ": okunamadı (" + HELD +
                 "). Bu yüzden yerel veritabanı denendi ve ona bağlanılamadı. "
-                "Terazi dosyaları değiştirilmedi."), run)
+                "Terazi dosyaları değiştirilmedi.", run)
             self.assert_files(fixtures.OLD_SCALE, fixtures.OLD_PLU)
 
     def test_argument_gives_usage_and_touches_nothing(self):

@@ -1,11 +1,13 @@
 // Holds a file open as another program does for a moment (a virus scanner,
 // the search indexer, the POS program saving its settings): opens it with
-// no sharing at all and prints "held" once it has it. When a condition is
-// given it is waited for (polled every 5 ms, at most 60 s) while the file is
-// held, so that the hold spans a known step of the program under test; then
-// the file is kept for the milliseconds given, closed, and the holder ends.
+// no sharing at all (with --share-all: sharing reading, writing and
+// deletion, as a program that only keeps a file open does) and prints
+// "held" once it has it. When a condition is given it is waited for (polled
+// every 5 ms, at most 60 s) while the file is held, so that the hold spans a
+// known step of the program under test; then the file is kept for the
+// milliseconds given, closed, and the holder ends.
 //
-// Usage: file_holder.exe PATH MILLISECONDS [CONDITION]
+// Usage: file_holder.exe [--share-all] PATH MILLISECONDS [CONDITION]
 //   CONDITION: appears:PATH   until something stands at PATH
 //              changed:PATH   until the file at PATH differs in size or time
 //                             of writing from when the holder began
@@ -73,14 +75,21 @@ class Condition {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  DWORD share = 0;
+  if (argc > 1 && std::wcscmp(argv[1], L"--share-all") == 0) {
+    share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    --argc;
+    ++argv;
+  }
   if (argc != 3 && argc != 4) {
     std::fprintf(stderr,
-                 "usage: file_holder.exe PATH MILLISECONDS [CONDITION]\n");
+                 "usage: file_holder.exe [--share-all] PATH MILLISECONDS "
+                 "[CONDITION]\n");
     return 2;
   }
   const DWORD ms = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
-  const HANDLE h = CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileW(argv[1], GENERIC_READ, share, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     std::fprintf(stderr, "cannot open: error %lu\n", GetLastError());
     return 1;

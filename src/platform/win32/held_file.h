@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include "platform/status.h"
+#include "platform/win32_error.h"
+
 namespace terazi {
 
 // How long a call is made again, in all, before its failure stands.
@@ -41,6 +44,21 @@ DWORD RetryWhileHeld(Attempt attempt) {
     Sleep(wait < left ? wait : left);
     wait = wait * 2 > 100 ? 100 : wait * 2;
   }
+}
+
+// The status of a file's call that still fails after RetryWhileHeld, with
+// what the user can mend: a sharing or lock violation is another program
+// that holds the file (kHeld), an access denied a missing right or a file
+// being deleted (kAccessDenied).
+inline Status HeldFileStatus(DWORD err) {
+  const Status s = Win32Status("", err);
+  if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
+    return s.WithCause(Status::Cause::kHeld);
+  }
+  if (err == ERROR_ACCESS_DENIED) {
+    return s.WithCause(Status::Cause::kAccessDenied);
+  }
+  return s;
 }
 
 }  // namespace terazi
