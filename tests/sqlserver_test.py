@@ -43,6 +43,14 @@ DONE_MESSAGE = ("TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu.Terazi "
 CONNECT_FAILED = ("POS veritabanına bağlanılamadı. "
                   "Terazi dosyaları değiştirilmedi.")
 QUERY_FAILED = "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi."
+# The driver's limit of each of the query's waits, and what the run says
+# when the watchdog gave up on a fetch.
+QUERY_TIMEOUT = 30
+ROWS_WAIT_RAN_OUT = ("Sunucu ürün satırlarını gönderirken 30 saniyedir yanıt "
+                     "vermiyor (sorgu süresi doldu).")
+# The new files a run makes beside the targets.
+TEMPORARY_FILES = {"TERAZI.txt.terazi-aktar.tmp",
+                   "PLU LİSTE.txp.terazi-aktar.tmp"}
 
 SCALE_FILE = "TERAZI.txt"
 PLU_FILE = "PLU LİSTE.txp"
@@ -474,7 +482,47 @@ class SettingsSavedWhileReadMixin:
         self.assertEqual(len(server.of_kind("login")), self.RUNS)
 
 
-class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
+class WaitsMixin:
+    """Runs whose server stops answering."""
+
+    def test_server_stops_mid_rows(self):
+        """The server sends three rows and then nothing more, not even the
+        answer to the driver's cancel. The driver sends its cancel when the
+        query timeout runs out and would then wait as long again for the
+        answer; the run ends before that second wait does, telling which
+        wait ran out, its old files whole. The next run removes the new
+        files this one left and writes both files."""
+        server = self.start_server(
+            scenario(DECIMAL_ROWS, batch="stop", stop_after_rows=3))
+        rc = self.run_program(self.connection_text(), timeout=150)
+        print("the run that the server left mid-rows took %.1f s" %
+              self.elapsed)
+        self.assertEqual(rc, 1, self.describe())
+        self.assertEqual(len(server.of_kind("stopped")), 1, self.describe())
+        cancels = [e for e in server.of_kind("ignored")
+                   if e["packet_type"] == tds_server.PKT_ATTENTION]
+        self.assertTrue(cancels, "the run ended before the driver's own "
+                        "timeout: %s" % self.describe())
+        self.assertLess(self.elapsed, 2 * QUERY_TIMEOUT,
+                        "the run waited out the cancel's second wait")
+        if not self.wine:
+            self.assertIn(QUERY_FAILED + "\n" + ROWS_WAIT_RAN_OUT,
+                          self.stderr)
+        self.assertNotIn(DONE_MESSAGE, self.stdout, self.describe())
+        self.assertEqual(self.read(SCALE_FILE), OLD_SCALE)
+        self.assertEqual(self.read(PLU_FILE), OLD_PLU)
+        left = set(os.listdir(self.aktar)) - {SCALE_FILE, PLU_FILE}
+        self.assertLessEqual(left, TEMPORARY_FILES)
+        self.assert_password_not_shown()
+
+        self.start_server(scenario(DECIMAL_ROWS))
+        rc = self.run_program(self.connection_text(), timeout=120)
+        self.assert_exported(rc, DECIMAL_ROWS, DECIMAL_LEFT_OUT)
+        self.assertEqual(sorted(os.listdir(self.aktar)), [PLU_FILE, SCALE_FILE])
+
+
+class ServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,
+                     ServerModeTestBase):
 
     def test_export_decimal(self):
         """What reaches the server, and the files from DECIMAL(18,2) prices."""
@@ -634,7 +682,8 @@ class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
         self.assertEqual(len(server.of_kind("dropped")), 1, self.describe())
 
 
-class WineServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
+class WineServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,
+                         ServerModeTestBase):
     """The Windows build under Wine, on a Turkish system (ANSI code page
     1254). Wine's odbc32 hands the calls to the host's unixODBC, where a
     driver named "SQL Server", the one the program falls back to, is FreeTDS

@@ -8,6 +8,7 @@
 #include "export/left_out.h"
 #include "export/row_walk.h"
 #include "export/run_report.h"
+#include "export/run_watch.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/status.h"
@@ -82,15 +83,19 @@ struct WalkOutcome {
 // The walk: runs the product query, writes both files from its rows and puts
 // them in place. The new files of any file not put in place are gone when it
 // returns, before any message waits for the user.
-WalkOutcome WriteFiles(const OdbcConnection& connection) {
+WalkOutcome WriteFiles(const OdbcConnection& connection, RunWatch* watch) {
   WalkOutcome outcome;
   ExportFiles files(kScaleFilePath, kPluListFilePath);
   ProductQuery query;
-  outcome.query = query.Open(connection);
+  {
+    const RunWatch::Watched wait(watch, WaitKind::kQuery, kQueryTimeoutSeconds);
+    outcome.query = query.Open(connection);
+  }
   if (outcome.query.ok()) {
     outcome.busy = OpenExportFiles(&files);
     if (!outcome.busy) {
-      QueryRows rows(&query);
+      QueryRows query_rows(&query);
+      WatchedRows rows(&query_rows, watch);
       outcome.query = WalkRows(&rows, &files, &outcome.left_out,
                                &outcome.clashes, &outcome.inexact_names);
     }
@@ -169,11 +174,19 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
 int RunExport() {
   ConnectionState state;
   const SettingsWords settings = ChooseMode(&state);
-  const Status connected = OpenConnection(&state);
+  RunWatch watch(state, settings.note);
+  Status connected;
+  {
+    const RunWatch::Watched wait(&watch, WaitKind::kLogin,
+                                 watch.login_timeout_seconds());
+    connected = OpenConnection(&state);
+  }
   if (!connected.ok()) {
+    watch.Close();
     return Fail(kConnectFailedMessage, settings.note, connected);
   }
-  const WalkOutcome outcome = WriteFiles(state.dbConnection);
+  const WalkOutcome outcome = WriteFiles(state.dbConnection, &watch);
+  watch.Close();
   // The connection stays open while the message is on screen.
   const int exit_status = Tell(outcome, settings);
   state.dbConnection.Close();

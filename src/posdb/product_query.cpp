@@ -32,11 +32,6 @@ namespace {
 constexpr SQLLEN kTextBytes = (2 * kKeptTextChars + 1) * sizeof(SQLWCHAR);
 constexpr SQLLEN kPriceBytes = kKeptPriceChars + 2;
 
-// ADO's default command timeout: a server that takes the query and then
-// never answers (a table locked by another program) ends the run after it
-// instead of never.
-constexpr std::intptr_t kQueryTimeoutSeconds = 30;
-
 SQLPOINTER IntegerAttribute(std::intptr_t value) {
   return reinterpret_cast<SQLPOINTER>(value);
 }

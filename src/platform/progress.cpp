@@ -1,0 +1,107 @@
+#include "platform/progress.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace terazi {
+
+WatchStep NextWatchStep(const WatchView& view, WatchClock::time_point now) {
+  WatchStep step;
+  if (view.closing) {
+    step.kind = WatchStep::kStop;
+    return step;
+  }
+  const bool watching = view.armed && !view.expired;
+  if (watching && now >= view.deadline) {
+    step.kind = WatchStep::kExpire;
+    return step;
+  }
+  if (!view.shown && now >= view.show_at) {
+    step.kind = WatchStep::kShow;
+    return step;
+  }
+  if (!view.shown) step.until = view.show_at;
+  if (watching) step.until = std::min(step.until, view.deadline);
+  return step;
+}
+
+ProgressWatch::ProgressWatch(std::string text, WatchClock::duration show_after)
+    : text_(std::move(text)) {
+  view_.show_at = WatchClock::now() + show_after;
+  thread_ = std::thread([this] { Loop(); });
+}
+
+ProgressWatch::~ProgressWatch() { Close(); }
+
+void ProgressWatch::Arm(WatchClock::duration within,
+                        std::function<void()> expired) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  view_.armed = true;
+  view_.expired = false;
+  view_.deadline = WatchClock::now() + within;
+  expired_ = std::move(expired);
+  changed_.notify_all();
+  if (wake_) wake_();
+}
+
+bool ProgressWatch::Disarm() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!view_.armed) return false;
+  if (view_.expired) {
+    // The watchdog is acting: the wait it gave up on is over for the run
+    // only once it has.
+    changed_.wait(lock, [this] { return !view_.armed; });
+    return true;
+  }
+  view_.armed = false;
+  changed_.notify_all();
+  if (wake_) wake_();
+  return false;
+}
+
+void ProgressWatch::Close() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    view_.closing = true;
+    changed_.notify_all();
+    if (wake_) wake_();
+  }
+  thread_.join();
+}
+
+void ProgressWatch::Loop() {
+  const std::unique_ptr<Sign> made = MakeSign();
+  Sign& sign = *made;
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_ = sign.Waker();
+  for (;;) {
+    const WatchStep step = NextWatchStep(view_, WatchClock::now());
+    if (step.kind == WatchStep::kStop) break;
+    if (step.kind == WatchStep::kShow) {
+      view_.shown = true;
+      lock.unlock();
+      sign.Show();
+      lock.lock();
+    } else if (step.kind == WatchStep::kExpire) {
+      view_.expired = true;
+      const std::function<void()> expired = expired_;
+      lock.unlock();
+      // The message that follows is the run's last word: nothing of the
+      // sign stays beside it.
+      sign.Hide();
+      if (expired) expired();
+      lock.lock();
+      view_.armed = false;
+      view_.expired = false;
+      changed_.notify_all();
+    } else {
+      sign.Wait(&lock, step.until);
+    }
+  }
+  wake_ = nullptr;
+  lock.unlock();
+  sign.Hide();
+}
+
+}  // namespace terazi
