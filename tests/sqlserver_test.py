@@ -490,7 +490,7 @@ class WaitsMixin:
         answer to the driver's cancel. The driver sends its cancel when the
         query timeout runs out and would then wait as long again for the
         answer; the run ends before that second wait does, telling which
-        wait ran out, its old files whole. The next run removes the new
+        wait ran out, its old files whole. The next run removes any new
         files this one left and writes both files."""
         server = self.start_server(
             scenario(DECIMAL_ROWS, batch="stop", stop_after_rows=3))
@@ -512,7 +512,14 @@ class WaitsMixin:
         self.assertEqual(self.read(SCALE_FILE), OLD_SCALE)
         self.assertEqual(self.read(PLU_FILE), OLD_PLU)
         left = set(os.listdir(self.aktar)) - {SCALE_FILE, PLU_FILE}
-        self.assertLessEqual(left, TEMPORARY_FILES)
+        if self.wine:
+            # The driver's connection is the host's, out of the program's
+            # reach: the watchdog ends the process, leaving its new files.
+            self.assertLessEqual(left, TEMPORARY_FILES)
+        else:
+            # The connection was given up under the driver: the run ended
+            # as after any failure of the query, its new files removed.
+            self.assertEqual(left, set(), "new files were left")
         self.assert_password_not_shown()
 
         self.start_server(scenario(DECIMAL_ROWS))

@@ -88,8 +88,8 @@ WalkOutcome WriteFiles(const OdbcConnection& connection, RunWatch* watch) {
   ExportFiles files(kScaleFilePath, kPluListFilePath);
   ProductQuery query;
   {
-    const RunWatch::Watched wait(watch, WaitKind::kQuery, kQueryTimeoutSeconds);
-    outcome.query = query.Open(connection);
+    RunWatch::Watched wait(watch, WaitKind::kQuery, kQueryTimeoutSeconds);
+    outcome.query = wait.Finish(query.Open(connection));
   }
   if (outcome.query.ok()) {
     outcome.busy = OpenExportFiles(&files);
@@ -177,9 +177,9 @@ int RunExport() {
   RunWatch watch(state, settings.note);
   Status connected;
   {
-    const RunWatch::Watched wait(&watch, WaitKind::kLogin,
-                                 watch.login_timeout_seconds());
-    connected = OpenConnection(&state);
+    RunWatch::Watched wait(&watch, WaitKind::kLogin,
+                           watch.login_timeout_seconds());
+    connected = wait.Finish(OpenConnection(&state));
   }
   if (!connected.ok()) {
     watch.Close();

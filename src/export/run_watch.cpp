@@ -31,17 +31,19 @@ std::string ProgressText(const std::string& server) {
   return text;
 }
 
-std::string WaitRanOutMessage(WaitKind kind, int timeout_seconds,
-                              const std::string& settings_note) {
-  const char* headline =
-      kind == WaitKind::kLogin ? kConnectFailedMessage : kQueryFailedMessage;
+std::string WaitRanOutLine(WaitKind kind, int timeout_seconds) {
   const char* wait = kind == WaitKind::kLogin   ? kLoginWaitRanOut
                      : kind == WaitKind::kQuery ? kQueryWaitRanOut
                                                 : kRowsWaitRanOut;
-  std::string text = headline;
+  return FillText(wait, {{"saniye", std::to_string(timeout_seconds)}});
+}
+
+std::string WaitRanOutMessage(WaitKind kind, int timeout_seconds,
+                              const std::string& settings_note) {
+  std::string text =
+      kind == WaitKind::kLogin ? kConnectFailedMessage : kQueryFailedMessage;
   if (!settings_note.empty()) text += "\n" + settings_note;
-  text += "\n" + FillText(wait, {{"saniye", std::to_string(timeout_seconds)}});
-  return text;
+  return text + "\n" + WaitRanOutLine(kind, timeout_seconds);
 }
 
 RunWatch::RunWatch(const ConnectionState& state, std::string settings_note)
@@ -51,7 +53,7 @@ RunWatch::RunWatch(const ConnectionState& state, std::string settings_note)
                 std::chrono::milliseconds(kSignAfterMilliseconds)) {}
 
 RunWatch::Watched::Watched(RunWatch* watch, WaitKind kind, int timeout_seconds)
-    : watch_(watch) {
+    : watch_(watch), wait_line_(WaitRanOutLine(kind, timeout_seconds)) {
   std::string text =
       WaitRanOutMessage(kind, timeout_seconds, watch->settings_note_);
   watch_->progress_.Arm(
@@ -66,14 +68,20 @@ RunWatch::Watched::Watched(RunWatch* watch, WaitKind kind, int timeout_seconds)
 }
 
 RunWatch::Watched::~Watched() {
-  // Returns only when the wait ended in time: once the watchdog acted, the
-  // process ends before the run's thread goes on to the files.
-  (void)watch_->progress_.Disarm();
+  // Returns only when the call came back: when the watchdog ended the
+  // process, the run's thread never goes on to the files.
+  if (!finished_) (void)watch_->progress_.Disarm();
+}
+
+Status RunWatch::Watched::Finish(Status status) {
+  finished_ = true;
+  if (watch_->progress_.Disarm()) return Status::Error(wait_line_);
+  return status;
 }
 
 Status WatchedRows::Fill(size_t set, bool* last) {
-  const RunWatch::Watched wait(watch_, WaitKind::kRows, kQueryTimeoutSeconds);
-  return rows_->Fill(set, last);
+  RunWatch::Watched wait(watch_, WaitKind::kRows, kQueryTimeoutSeconds);
+  return wait.Finish(rows_->Fill(set, last));
 }
 
 }  // namespace terazi

@@ -4,14 +4,18 @@
 //
 // FreeTDS keeps its query timeout, but when it runs out it sends the server
 // a cancel and waits as long again for the cancel's answer, and no ODBC
-// call bounds that second wait: a server that stopped mid-rows held the run
-// for a minute. The watchdog gives each blocking driver call (the login,
-// the query's execution, each fetch) its own limit and a margin; when that
-// passes with the call still blocked, the run's thread cannot be brought
-// back, so the watchdog tells the user which wait ran out and ends the
-// process. The files are replaced only after the walk, so the old files
-// stand whole; the new files it leaves are removed by the next run, under
-// the folder's lock.
+// call bounds that second wait (SQLCancel from another thread only asks
+// for another cancel): a server that stopped mid-rows held the run for a
+// minute. The watchdog gives each blocking driver call (the login, the
+// query's execution, each fetch) its own limit and a margin. When that
+// passes with the call still blocked, it gives the connection up under the
+// driver (on Linux its socket is shut down), and the call returns with an
+// error that the run tells as the wait that ran out, like any failure
+// before the files. Where that cannot be done (Windows) or the call still
+// does not return, the watchdog tells the user which wait ran out and ends
+// the process: the files are replaced only after the walk, so the old
+// files stand whole, and the new files it leaves are removed by the next
+// run, under the folder's lock.
 //
 // One thread watches (platform/progress.h): the sign's window needs a
 // thread of its own that pumps its messages while the run's thread is in
@@ -48,10 +52,13 @@ constexpr int kSignAfterMilliseconds = 1000;
 // (none when `server` is empty).
 std::string ProgressText(const std::string& server);
 
-// The message of a run whose wait of `kind`, limited to `timeout_seconds`
-// by the driver, ran out: the headline of that step's failure, then
-// `settings_note` (why the local database was tried, "" in server mode),
-// then which wait ran out.
+// Which wait ran out: the wait of `kind`, limited to `timeout_seconds` by
+// the driver.
+std::string WaitRanOutLine(WaitKind kind, int timeout_seconds);
+
+// The message of a run whose wait ran out, as any failure of its step
+// reads: the headline of that step's failure, then `settings_note` (why the
+// local database was tried, "" in server mode), then WaitRanOutLine.
 std::string WaitRanOutMessage(WaitKind kind, int timeout_seconds,
                               const std::string& settings_note);
 
@@ -67,18 +74,27 @@ class RunWatch {
   // Takes the sign away, before the result box. Harmless when closed.
   void Close() { progress_.Close(); }
 
-  // Watches one blocking driver call for as long as it lives. The call's
-  // limit is `timeout_seconds`; kWatchMarginSeconds after it the watchdog
-  // shows WaitRanOutMessage and ends the process with status 1.
+  // Watches one blocking driver call until Finish (or its end). The
+  // call's limit is `timeout_seconds`; kWatchMarginSeconds after it the
+  // watchdog gives the call's connection up, or, when the call does not
+  // come back, shows WaitRanOutMessage and ends the process with status 1.
   class Watched {
    public:
     Watched(RunWatch* watch, WaitKind kind, int timeout_seconds);
+    // Finishes the watch when Finish did not.
     ~Watched();
     Watched(const Watched&) = delete;
     Watched& operator=(const Watched&) = delete;
 
+    // Ends the watch of the call that gave `status`: returns it, or, when
+    // the watchdog gave the call's connection up, WaitRanOutLine as the
+    // call's failure.
+    Status Finish(Status status);
+
    private:
     RunWatch* watch_;
+    std::string wait_line_;
+    bool finished_ = false;
   };
 
   // The login's limit, as the connection string sets it.

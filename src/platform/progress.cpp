@@ -38,6 +38,8 @@ void ProgressWatch::Arm(WatchClock::duration within,
   std::lock_guard<std::mutex> lock(mutex_);
   view_.armed = true;
   view_.expired = false;
+  acted_ = false;
+  returned_ = false;
   view_.deadline = WatchClock::now() + within;
   expired_ = std::move(expired);
   changed_.notify_all();
@@ -46,17 +48,24 @@ void ProgressWatch::Arm(WatchClock::duration within,
 
 bool ProgressWatch::Disarm() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!view_.armed) return false;
-  if (view_.expired) {
-    // The watchdog is acting: the wait it gave up on is over for the run
-    // only once it has.
-    changed_.wait(lock, [this] { return !view_.armed; });
-    return true;
-  }
-  view_.armed = false;
+  // The watchdog acting: the wait it gave up on is over for the run only
+  // once it has. A call that returned while its connection was being
+  // given up is all the watchdog waits for; once it runs `expired`, that
+  // decides.
+  if (view_.expired) returned_ = true;
   changed_.notify_all();
-  if (wake_) wake_();
-  return false;
+  changed_.wait(lock, [this] { return !view_.expired || acted_; });
+  const bool acted = acted_;
+  const bool was_armed = view_.armed;
+  view_.armed = false;
+  view_.expired = false;
+  acted_ = false;
+  returned_ = false;
+  if (was_armed && !acted) {
+    changed_.notify_all();
+    if (wake_) wake_();
+  }
+  return acted;
 }
 
 void ProgressWatch::Close() {
@@ -87,13 +96,22 @@ void ProgressWatch::Loop() {
       view_.expired = true;
       const std::function<void()> expired = expired_;
       lock.unlock();
-      // The message that follows is the run's last word: nothing of the
-      // sign stays beside it.
+      // Whatever follows, the sign has done its part.
       sign.Hide();
-      if (expired) expired();
+      // First the connection is given up under the driver, so that its
+      // call returns and the run ends as after any failure; only a call
+      // that still does not return leaves the run to `expired`.
+      const bool released = ReleaseDriverConnections();
       lock.lock();
-      view_.armed = false;
-      view_.expired = false;
+      if (released) {
+        changed_.wait_for(lock, kReleaseWait, [this] { return returned_; });
+      }
+      if (!returned_) {
+        lock.unlock();
+        if (expired) expired();
+        lock.lock();
+      }
+      acted_ = true;
       changed_.notify_all();
     } else {
       sign.Wait(&lock, step.until);

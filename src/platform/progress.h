@@ -76,13 +76,16 @@ class ProgressWatch {
   ProgressWatch& operator=(const ProgressWatch&) = delete;
 
   // Watches one wait of the run's thread: when `within` passes before
-  // Disarm, the sign goes and `expired` runs on the watch thread (the run's
-  // thread is then still in its wait).
+  // Disarm, the sign goes, the driver's connections are given up
+  // (ReleaseDriverConnections) and the watch waits up to kReleaseWait for
+  // the run's thread to come back from its call (Disarm); when none was
+  // given up or the call does not come back, `expired` runs on the watch
+  // thread, the run's thread still in its call.
   void Arm(WatchClock::duration within, std::function<void()> expired);
   // Ends the watch of the wait armed last. Returns false when the wait
-  // ended in time; when the watchdog acted, returns true only once
-  // `expired` has returned (an `expired` that ends the process never lets
-  // it return).
+  // ended in time; true when the watchdog acted, once it has: after the
+  // call came back from a connection given up, or once `expired` has
+  // returned (an `expired` that ends the process never lets it return).
   bool Disarm();
 
   // Takes the sign away and ends the thread; the result box comes after
@@ -117,11 +120,28 @@ class ProgressWatch {
   std::condition_variable changed_;
   WatchView view_;
   std::function<void()> expired_;
+  // The watchdog acted on the wait armed last and is done with it.
+  bool acted_ = false;
+  // The run's thread came back from the call being given up.
+  bool returned_ = false;
   // Wakes the watch thread from its wait: set by the system's part once it
   // runs (a window's thread does not wait on `changed_` alone).
   std::function<void()> wake_;
   std::thread thread_;
 };
+
+// How long the watchdog waits for a driver's call to come back once it
+// gave up the call's connection.
+constexpr std::chrono::seconds kReleaseWait(3);
+
+// Gives up the database connections of the process under the driver, from
+// any thread, so that a driver's call blocked on one returns with an error:
+// on Linux each connected TCP socket of the process (the program opens none
+// of its own; each is a driver's connection) is shut down, which wakes a
+// thread waiting on it at once. Returns whether any was. On Windows none
+// is: the driver's sockets are its own (under Wine the host's), and the
+// watchdog's last resort serves.
+bool ReleaseDriverConnections();
 
 // Ends the process at once with `status`, without returning and without
 // running anything more of it (no destructors, no handlers of the system's

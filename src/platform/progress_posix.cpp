@@ -1,5 +1,8 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +52,30 @@ class TerminalLine : public ProgressWatch::Sign {
 
 std::unique_ptr<ProgressWatch::Sign> ProgressWatch::MakeSign() {
   return std::make_unique<TerminalLine>(text_, &changed_);
+}
+
+bool ReleaseDriverConnections() {
+  const long open_max = sysconf(_SC_OPEN_MAX);
+  const int last =
+      static_cast<int>(std::min<long>(open_max > 0 ? open_max : 1024, 65536));
+  bool released = false;
+  for (int fd = 0; fd < last; ++fd) {
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 ||
+        type != SOCK_STREAM) {
+      continue;
+    }
+    sockaddr_storage peer = {};
+    length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        (peer.ss_family != AF_INET && peer.ss_family != AF_INET6)) {
+      continue;
+    }
+    // The descriptor stays the driver's to close; only its traffic ends.
+    if (shutdown(fd, SHUT_RDWR) == 0) released = true;
+  }
+  return released;
 }
 
 void EndProcessNow(int status) {

@@ -47,7 +47,8 @@ class SignWindow : public ProgressWatch::Sign {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = SignProc;
     wc.hInstance = instance;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    // The colour of a dialog, which the static control's text stands on.
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClassName;
     // A second registration in the process fails and the first serves.
     RegisterClassExW(&wc);
@@ -151,6 +152,8 @@ class SignWindow : public ProgressWatch::Sign {
 std::unique_ptr<ProgressWatch::Sign> ProgressWatch::MakeSign() {
   return std::make_unique<SignWindow>(text_);
 }
+
+bool ReleaseDriverConnections() { return false; }
 
 void EndProcessNow(int status) {
   // Not ExitProcess: it runs the DLLs' detach handlers, and the driver's
