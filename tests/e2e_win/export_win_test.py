@@ -938,6 +938,37 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         self.assertEqual(run.read, [("none", self.completion())], run)
         self.assertEqual(progress_windows(), [])
 
+    def test_server_stops_mid_rows(self):
+        # The server sends part of the rows, then nothing, not even the
+        # answer to the driver's cancel. Under Wine the driver's connection
+        # is the host's, out of the program's reach: the watchdog shows the
+        # failure in its box, in place of the progress window, and the run
+        # ends with status 1 once the box is closed, before the cancel's
+        # own wait would have ended. The old files stand whole.
+        rows = sqlserver.many_rows(600)
+        server = tds_server.TdsServer(
+            sqlserver.scenario(rows, batch="stop",
+                               stop_after_rows=len(rows) // 2)).start()
+        self.addCleanup(server.stop)
+        environment = self.server_mode(server)
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        proc, start = self.start_program(environment=environment)
+        self.addCleanup(self.kill_programs)
+        run = self.serve_boxes(proc, start, read_boxes=True, timeout=150)
+        self.assertEqual(run.returncode, 1, run)
+        self.assertEqual(run.read, [
+            ("error", sqlserver.QUERY_FAILED + "\n" +
+             sqlserver.ROWS_WAIT_RAN_OUT)], run)
+        self.assertTrue(
+            [e for e in server.of_kind("ignored")
+             if e["packet_type"] == tds_server.PKT_ATTENTION],
+            "the run ended before the driver's own timeout")
+        self.assertLess(run.seconds, 2 * sqlserver.QUERY_TIMEOUT, run)
+        self.assertEqual(self.read_file(fixtures.SCALE_FILE),
+                         fixtures.OLD_SCALE)
+        self.assertEqual(self.read_file(fixtures.PLU_FILE), fixtures.OLD_PLU)
+
     def test_no_progress_window_on_a_hidden_station(self):
         # Where nobody sees a window (a scheduled task), a run held for a
         # few seconds shows no progress window either.
