@@ -531,6 +531,40 @@ class WaitsMixin:
 class ServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,
                      ServerModeTestBase):
 
+    def test_progress_line_on_a_terminal(self):
+        """A run still working after about a second says so in one line on
+        standard error when that is a terminal, naming the server; not when
+        it is not (every other test)."""
+        import pty
+        rows = many_rows(600)
+        server = self.start_server(
+            scenario(rows, batch="hold", hold_after_rows=300))
+        self.write_settings(self.connection_text())
+        main, terminal = pty.openpty()
+        self.addCleanup(os.close, main)
+        proc = subprocess.Popen([self.program], env=self.environment(),
+                                stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=terminal)
+        os.close(terminal)
+        line = b""
+        while b"\n" not in line:
+            chunk = os.read(main, 1024)
+            if not chunk:
+                break
+            line += chunk
+        end = time.monotonic() + 60
+        while not server.of_kind("held") and time.monotonic() < end:
+            time.sleep(0.05)
+        self.assertEqual(len(server.of_kind("held")), 1, server.events)
+        self.assertIsNone(proc.poll(), "the run ended while held")
+        server.release()
+        stdout, _ = proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 0, stdout)
+        self.assertEqual(line.decode("utf-8").rstrip("\r\n"),
+                         "Terazi aktarımı sürüyor… Sunucu: 127.0.0.1,%d" %
+                         server.port)
+        self.assertTrue(stdout.decode("utf-8").startswith(DONE_MESSAGE))
+
     def test_export_decimal(self):
         """What reaches the server, and the files from DECIMAL(18,2) prices."""
         server = self.start_server(scenario(DECIMAL_ROWS))
