@@ -48,6 +48,8 @@ QUERY_FAILED = "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi."
 QUERY_TIMEOUT = 30
 ROWS_WAIT_RAN_OUT = ("Sunucu ürün satırlarını gönderirken 30 saniyedir yanıt "
                      "vermiyor (sorgu süresi doldu).")
+LOGIN_WAIT_RAN_OUT = ("Sunucu %d saniye içinde oturum açmadı (bağlanma süresi "
+                      "doldu).")
 # The new files a run makes beside the targets.
 TEMPORARY_FILES = {"TERAZI.txt.terazi-aktar.tmp",
                    "PLU LİSTE.txp.terazi-aktar.tmp"}
@@ -526,6 +528,22 @@ class WaitsMixin:
         rc = self.run_program(self.connection_text(), timeout=120)
         self.assert_exported(rc, DECIMAL_ROWS, DECIMAL_LEFT_OUT)
         self.assertEqual(sorted(os.listdir(self.aktar)), [PLU_FILE, SCALE_FILE])
+
+    def test_instance_lookup_ends_within_the_login_timeout(self):
+        """A server named with an instance and no port: FreeTDS asks the SQL
+        Browser (UDP 1434), which nothing answers here, for 16 s whatever
+        the login timeout. The run ends on the login timeout (2 s) and its
+        margin instead, telling so, before that lookup gives up."""
+        self.start_server(scenario([], login="silent"))
+        rc = self.run_program(self.connection_text(
+            **{"Data Source": "127.0.0.1\\TERAZI", "Connect Timeout": "2"}),
+                              timeout=90)
+        print("the instance lookup run took %.1f s" % self.elapsed)
+        self.assert_failed_keeping_files(rc, "")
+        if not self.wine:
+            self.assertIn(CONNECT_FAILED + "\n" + LOGIN_WAIT_RAN_OUT % 2,
+                          self.stderr)
+        self.assertLess(self.elapsed, 16, self.describe())
 
 
 class ServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,

@@ -1,6 +1,7 @@
 #include "platform/progress.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace terazi {
@@ -28,7 +29,12 @@ WatchStep NextWatchStep(const WatchView& view, WatchClock::time_point now) {
 ProgressWatch::ProgressWatch(std::string text, WatchClock::duration show_after)
     : text_(std::move(text)) {
   view_.show_at = WatchClock::now() + show_after;
-  thread_ = std::thread([this] { Loop(); });
+  // A run whose watch cannot start goes on unwatched, as it always did,
+  // rather than not at all.
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 ProgressWatch::~ProgressWatch() { Close(); }

@@ -60,7 +60,8 @@ WatchStep NextWatchStep(const WatchView& view, WatchClock::time_point now);
 
 // The sign and the watchdog of one run. Made, armed, disarmed and destroyed
 // on one thread (the run's); its own thread is started by the constructor
-// and joined by Close or the destructor.
+// and joined by Close or the destructor. When that thread cannot be
+// started, nothing is shown or watched.
 //
 // The sign: on Windows a small topmost window with `text` (UTF-8), shown
 // without activation so the POS window in front keeps the keyboard, and
