@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/posix/system_handle.h"
 #include "platform/progress.h"
+#include "system_handle.h"
 
 namespace terazi {
 namespace {
