@@ -4,8 +4,9 @@
 The zip holds the two programs, each for its Windows, and the Turkish guide;
 its entries carry nothing of the machine that built it (sorted, one fixed
 date, no Unix modes, no extra fields). The guide is what Notepad shows on any
-Windows (UTF-8 with BOM, CR LF), fits two pages, and explains every message the
-program can show: the texts are taken from the one list of them in the
+Windows (UTF-8 with BOM, CR LF), fits three pages as Notepad prints them
+(about 50 lines of 78 columns a page at its default font and margins, not
+66), and explains every message the program can show: the texts are taken from the one list of them in the
 program's sources (src/texts/texts.h), so a new text without its explanation
 fails here.
 
@@ -30,8 +31,8 @@ ZIP = None
 EXES = {"32-bit/terazi-aktar.exe": 0x014C,   # IMAGE_FILE_MACHINE_I386
         "64-bit/terazi-aktar.exe": 0x8664}   # IMAGE_FILE_MACHINE_AMD64
 GUIDE = "KULLANIM.txt"
-PAGE_LINES = 66
-PAGES = 2
+PAGE_LINES = 50
+PAGES = 3
 PAGE_COLUMNS = 78
 
 
@@ -169,7 +170,7 @@ class PackageTest(unittest.TestCase):
                              (machine, 2),  # IMAGE_SUBSYSTEM_WINDOWS_GUI
                              name)
 
-    def test_guide_is_utf8_with_bom_and_crlf_on_two_pages(self):
+    def test_guide_is_utf8_with_bom_and_crlf_on_three_pages(self):
         data = self.guide_bytes
         self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:8])
         text = data[3:].decode("utf-8")

@@ -44,6 +44,16 @@ DONE_MESSAGE = ("TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu.Terazi "
 CONNECT_FAILED = ("POS veritabanına bağlanılamadı. "
                   "Terazi dosyaları değiştirilmedi.")
 QUERY_FAILED = "Ürün listesi okunamadı. Terazi dosyaları değiştirilmedi."
+# The driver's limit of each of the query's waits, and what the run says
+# when the watchdog gave up on a fetch.
+QUERY_TIMEOUT = 30
+ROWS_WAIT_RAN_OUT = ("Sunucu ürün satırlarını gönderirken 30 saniyedir yanıt "
+                     "vermiyor (sorgu süresi doldu).")
+LOGIN_WAIT_RAN_OUT = ("Sunucu %d saniye içinde oturum açmadı (bağlanma süresi "
+                      "doldu).")
+# The new files a run makes beside the targets.
+TEMPORARY_FILES = {"TERAZI.txt.terazi-aktar.tmp",
+                   "PLU LİSTE.txp.terazi-aktar.tmp"}
 
 SCALE_FILE = "TERAZI.txt"
 PLU_FILE = "PLU LİSTE.txp"
@@ -479,7 +489,104 @@ class SettingsSavedWhileReadMixin:
         self.assertEqual(len(server.of_kind("login")), self.RUNS)
 
 
-class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
+class WaitsMixin:
+    """Runs whose server stops answering."""
+
+    def test_server_stops_mid_rows(self):
+        """The server sends three rows and then nothing more, not even the
+        answer to the driver's cancel. The driver sends its cancel when the
+        query timeout runs out and would then wait as long again for the
+        answer; the run ends before that second wait does, telling which
+        wait ran out, its old files whole. The next run removes any new
+        files this one left and writes both files."""
+        server = self.start_server(
+            scenario(DECIMAL_ROWS, batch="stop", stop_after_rows=3))
+        rc = self.run_program(self.connection_text(), timeout=150)
+        print("the run that the server left mid-rows took %.1f s" %
+              self.elapsed)
+        self.assertEqual(rc, 1, self.describe())
+        self.assertEqual(len(server.of_kind("stopped")), 1, self.describe())
+        cancels = [e for e in server.of_kind("ignored")
+                   if e["packet_type"] == tds_server.PKT_ATTENTION]
+        self.assertTrue(cancels, "the run ended before the driver's own "
+                        "timeout: %s" % self.describe())
+        self.assertLess(self.elapsed, 2 * QUERY_TIMEOUT,
+                        "the run waited out the cancel's second wait")
+        if not self.wine:
+            self.assertIn(QUERY_FAILED + "\n" + ROWS_WAIT_RAN_OUT,
+                          self.stderr)
+        self.assertNotIn(DONE_MESSAGE, self.stdout, self.describe())
+        self.assertEqual(self.read(SCALE_FILE), OLD_SCALE)
+        self.assertEqual(self.read(PLU_FILE), OLD_PLU)
+        left = set(os.listdir(self.aktar)) - {SCALE_FILE, PLU_FILE}
+        if self.wine:
+            # The driver's connection is the host's, out of the program's
+            # reach: the watchdog ends the process, leaving its new files.
+            self.assertLessEqual(left, TEMPORARY_FILES)
+        else:
+            # The connection was given up under the driver: the run ended
+            # as after any failure of the query, its new files removed.
+            self.assertEqual(left, set(), "new files were left")
+        self.assert_password_not_shown()
+
+        self.start_server(scenario(DECIMAL_ROWS))
+        rc = self.run_program(self.connection_text(), timeout=120)
+        self.assert_exported(rc, DECIMAL_ROWS, DECIMAL_LEFT_OUT)
+        self.assertEqual(sorted(os.listdir(self.aktar)), [PLU_FILE, SCALE_FILE])
+
+    def test_instance_lookup_ends_within_the_login_timeout(self):
+        """A server named with an instance and no port: FreeTDS asks the SQL
+        Browser (UDP 1434), which nothing answers here, for 16 s whatever
+        the login timeout. The run ends on the login timeout (2 s) and its
+        margin instead, telling so, before that lookup gives up."""
+        self.start_server(scenario([], login="silent"))
+        rc = self.run_program(self.connection_text(
+            **{"Data Source": "127.0.0.1\\TERAZI", "Connect Timeout": "2"}),
+                              timeout=90)
+        print("the instance lookup run took %.1f s" % self.elapsed)
+        self.assert_failed_keeping_files(rc, "")
+        if not self.wine:
+            self.assertIn(CONNECT_FAILED + "\n" + LOGIN_WAIT_RAN_OUT % 2,
+                          self.stderr)
+        self.assertLess(self.elapsed, 16, self.describe())
+
+
+class ServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,
+                     ServerModeTestBase):
+
+    def test_progress_line_on_a_terminal(self):
+        """A run still working after about a second says so in one line on
+        standard error when that is a terminal, naming the server; not when
+        it is not (every other test)."""
+        import pty
+        rows = many_rows(600)
+        server = self.start_server(
+            scenario(rows, batch="hold", hold_after_rows=300))
+        self.write_settings(self.connection_text())
+        main, terminal = pty.openpty()
+        self.addCleanup(os.close, main)
+        proc = subprocess.Popen([self.program], env=self.environment(),
+                                stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=terminal)
+        os.close(terminal)
+        line = b""
+        while b"\n" not in line:
+            chunk = os.read(main, 1024)
+            if not chunk:
+                break
+            line += chunk
+        end = time.monotonic() + 60
+        while not server.of_kind("held") and time.monotonic() < end:
+            time.sleep(0.05)
+        self.assertEqual(len(server.of_kind("held")), 1, server.events)
+        self.assertIsNone(proc.poll(), "the run ended while held")
+        server.release()
+        stdout, _ = proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 0, stdout)
+        self.assertEqual(line.decode("utf-8").rstrip("\r\n"),
+                         "Terazi aktarımı sürüyor… Sunucu: 127.0.0.1,%d" %
+                         server.port)
+        self.assertTrue(stdout.decode("utf-8").startswith(DONE_MESSAGE))
 
     def test_export_decimal(self):
         """What reaches the server, and the files from DECIMAL(18,2) prices."""
@@ -713,7 +820,8 @@ class ServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
         self.assertEqual(len(server.of_kind("dropped")), 1, self.describe())
 
 
-class WineServerModeTest(SettingsSavedWhileReadMixin, ServerModeTestBase):
+class WineServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,
+                         ServerModeTestBase):
     """The Windows build under Wine, on a Turkish system (ANSI code page
     1254). Wine's odbc32 hands the calls to the host's unixODBC, where a
     driver named "SQL Server", the one the program falls back to, is FreeTDS

@@ -35,9 +35,15 @@ command line):
                only once the test calls TdsServer.release() (or the server
                run from the command line gets SIGUSR1): its client sits in
                its fetch for as long as the test wants. Every other batch
-               is answered at once, as with "answer".
+               is answered at once, as with "answer"; "stop": the query's
+               reply stops after COLMETADATA and stop_after_rows rows, in a
+               packet that is not the last of its message, and from then on
+               nothing more is answered, not even an ATTENTION (a server
+               that stopped mid-rows, or a link that went silent): each
+               packet that still comes is recorded as "ignored".
   drop_after_rows  see "batch" (default 1).
   hold_after_rows  see "batch" (default 1).
+  stop_after_rows  see "batch" (default 1).
   queries      a list of {"text": batch text, "result": name of a result}.
                Any other batch that is a SET statement gets DONE; any other
                text gets error 208 (an object it names as dbo.X) or 102.
@@ -671,6 +677,13 @@ class TdsServer:
                     return False
                 reply = b"".join(tokens) + done_token(DONE_COUNT, SELECT_CMD,
                                                       rows)
+                if mode == "stop":
+                    keep = 1 + self.scenario.get("stop_after_rows", 1)
+                    self._send(conn, b"".join(tokens[:keep]), last=False)
+                    self._record("stopped",
+                                 rows_sent=min(keep, len(tokens)) - 1)
+                    self._swallow(conn)
+                    return False
                 if mode == "hold" and self._take_hold():
                     keep = 1 + self.scenario.get("hold_after_rows", 1)
                     head = b"".join(tokens[:keep])

@@ -9,6 +9,7 @@
 #include "export/report_file.h"
 #include "export/row_walk.h"
 #include "export/run_report.h"
+#include "export/run_watch.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/status.h"
@@ -106,7 +107,7 @@ std::vector<std::string> Head(const WalkOutcome& outcome,
 // them in place, then the report file. The new files of any file not put in
 // place are gone when it returns, before any message waits for the user.
 WalkOutcome WriteFiles(const OdbcConnection& connection,
-                       const SettingsWords& settings) {
+                       const SettingsWords& settings, RunWatch* watch) {
   WalkOutcome outcome;
   // The lists' every item goes to disk as the rows come. Without a spool
   // the report cannot be written, which the message then says.
@@ -114,11 +115,15 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
   (void)outcome.inexact_names.spool().Open();
   ExportFiles files(kScaleFilePath, kPluListFilePath);
   ProductQuery query;
-  outcome.query = query.Open(connection);
+  {
+    RunWatch::Watched wait(watch, WaitKind::kQuery, kQueryTimeoutSeconds);
+    outcome.query = wait.Finish(query.Open(connection));
+  }
   if (outcome.query.ok()) {
     outcome.busy = OpenExportFiles(&files);
     if (!outcome.busy) {
-      QueryRows rows(&query);
+      QueryRows query_rows(&query);
+      WatchedRows rows(&query_rows, watch);
       outcome.query = WalkRows(&rows, &files, &outcome.left_out,
                                &outcome.clashes, &outcome.inexact_names);
     }
@@ -202,11 +207,19 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
 int RunExport() {
   ConnectionState state;
   const SettingsWords settings = ChooseMode(&state);
-  const Status connected = OpenConnection(&state);
+  RunWatch watch(state, settings.connect_failed, settings.note);
+  Status connected;
+  {
+    RunWatch::Watched wait(&watch, WaitKind::kLogin,
+                           watch.login_timeout_seconds());
+    connected = wait.Finish(OpenConnection(&state));
+  }
   if (!connected.ok()) {
+    watch.Close();
     return Fail(settings.connect_failed.c_str(), "", connected);
   }
-  const WalkOutcome outcome = WriteFiles(state.dbConnection, settings);
+  const WalkOutcome outcome = WriteFiles(state.dbConnection, settings, &watch);
+  watch.Close();
   // The connection stays open while the message is on screen.
   const int exit_status = Tell(outcome, settings);
   state.dbConnection.Close();

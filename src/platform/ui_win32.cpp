@@ -5,12 +5,15 @@
 
 #include "platform/ui.h"
 #include "wide_text.h"
+#include "window_station.h"
 
 namespace terazi {
 namespace {
 
 static_assert(WSF_VISIBLE == kWindowStationVisible,
               "the flag that BoxCanBeSeen reads");
+
+}  // namespace
 
 bool ProcessStationCanBeSeen() {
   USEROBJECTFLAGS flags = {};
@@ -21,8 +24,6 @@ bool ProcessStationCanBeSeen() {
                                                sizeof flags, &needed) != FALSE;
   return BoxCanBeSeen(known, static_cast<unsigned long>(flags.dwFlags));
 }
-
-}  // namespace
 
 void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon) {

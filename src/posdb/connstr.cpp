@@ -262,4 +262,23 @@ Status TranslateConnectionString(const std::string& oledb,
   return ToSqlServer(pairs, driver, out);
 }
 
+ConnectionWaits ConnectionWaitsOf(const std::string& oledb) {
+  ConnectionWaits waits;
+  std::vector<OleDbPair> pairs;
+  std::string why;
+  if (!SplitOleDbPairs(oledb, &pairs, &why)) return waits;
+  if (FindOleDbValue(pairs, {"driver", "dsn"}) != nullptr) {
+    const std::string* where =
+        FindOleDbValue(pairs, {"server", "database", "dsn"});
+    if (where != nullptr) waits.server = *where;
+    return waits;
+  }
+  const std::string* data_source = FindOleDbValue(
+      pairs, {"data source", "server", "address", "addr", "network address"});
+  waits.server = ServerName(data_source ? *data_source : "");
+  waits.login_timeout_seconds = LoginTimeout(FindOleDbValue(
+      pairs, {"connect timeout", "connection timeout", "timeout"}));
+  return waits;
+}
+
 }  // namespace terazi

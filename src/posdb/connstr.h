@@ -83,6 +83,21 @@ Status TranslateConnectionString(const std::string& oledb,
                                  const SqlServerDriver& driver,
                                  OdbcConnectSpec* out);
 
+// What a user waiting for a connection is told, and how long its login may
+// take.
+struct ConnectionWaits {
+  // The server as the connection goes to it (the translated Server: "(local)"
+  // and "." are localhost); for a string already ODBC its Server, Database
+  // or DSN as written; "" when it names none.
+  std::string server;
+  // As TranslateConnectionString gives it.
+  int login_timeout_seconds = kDefaultLoginTimeoutSeconds;
+};
+
+// ConnectionWaits of the OLE DB connection string `oledb`; a malformed
+// string gives no server and the default timeout. Never fails.
+ConnectionWaits ConnectionWaitsOf(const std::string& oledb);
+
 }  // namespace terazi
 
 #endif  // TERAZI_POSDB_CONNSTR_H_

@@ -25,6 +25,11 @@ constexpr int kQueryTimeoutSeconds = 30;
 // blanks are part of it.
 extern const char kProductQuery[];
 
+// ADO's default command timeout, given to the driver for each of the
+// query's waits: a server that takes the query and then never answers (a
+// table locked by another program) ends the run after it instead of never.
+constexpr int kQueryTimeoutSeconds = 30;
+
 // How rows leave the driver. kAuto picks kRowArray where the driver is known
 // to keep a cut value's reading bounded and kGetData elsewhere; the others
 // exist so that each way can be tested against every driver.

@@ -282,6 +282,23 @@ inline constexpr char kFilesDisagree[] =
     "TERAZI.txt ile PLU LİSTE.txp artık birbirini tutmuyor: sorunu giderip "
     "aktarımı yeniden çalıştırın.";
 
+// The sign that a run is still working (a small window on Windows, a line
+// on a terminal), about a second into a run that has not ended; it goes
+// when the result comes.
+inline constexpr char kProgressMessage[] = "Terazi aktarımı sürüyor…";
+inline constexpr char kProgressServer[] = "Sunucu: {sunucu}";
+// After the first line of a failure when a wait for the server ran out and
+// the run gave the connection up: the login, the product query's answer,
+// the next rows. {saniye} is the wait's own limit.
+inline constexpr char kLoginWaitRanOut[] =
+    "Sunucu {saniye} saniye içinde oturum açmadı (bağlanma süresi doldu).";
+inline constexpr char kQueryWaitRanOut[] =
+    "Sunucu ürün listesi sorgusuna {saniye} saniye içinde yanıt vermedi "
+    "(sorgu süresi doldu).";
+inline constexpr char kRowsWaitRanOut[] =
+    "Sunucu ürün satırlarını gönderirken {saniye} saniyedir yanıt vermiyor "
+    "(sorgu süresi doldu).";
+
 // A value for FillText and the name of the placeholder it fills: {"sayı",
 // "3"} goes where "{sayı}" stands.
 struct Placed {

@@ -10,6 +10,12 @@
 // and the OK button, then "button visible" (or "button hidden"), "dpi N"
 // and "foreground yes" (or "no"); with --enter it then presses Enter, as
 // the user's keyboard does, for the window in front.
+//
+// With --progress it reads the program's progress window instead: "topmost
+// yes" (or "no"), "foreground <class of the window in front>", "active
+// <yes|no>" (whether the progress window is the foreground one), then its
+// text; exit status 1 when no such window is visible. With --capture FILE
+// it writes the screen to FILE as a 24-bit BMP.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -125,9 +131,81 @@ int PrintLayout(HWND box, bool enter) {
   return 0;
 }
 
+// The progress window of the program, found by its class.
+int PrintProgress() {
+  const HWND window = FindWindowW(L"TeraziAktarimSuruyor", nullptr);
+  if (window == nullptr || !IsWindowVisible(window)) {
+    std::fputs("no progress window\n", stderr);
+    return 1;
+  }
+  const HWND label = FindWindowExW(window, nullptr, L"STATIC", nullptr);
+  std::wstring text(4096, L'\0');
+  const int n = label != nullptr ? GetWindowTextW(label, &text[0],
+                                                  static_cast<int>(text.size()))
+                                 : 0;
+  text.resize(static_cast<size_t>(n > 0 ? n : 0));
+  const HWND front = GetForegroundWindow();
+  wchar_t front_class[256] = L"none";
+  if (front != nullptr) GetClassNameW(front, front_class, 256);
+  const bool topmost =
+      (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  _setmode(_fileno(stdout), _O_BINARY);
+  const std::string out = std::string("topmost ") + (topmost ? "yes" : "no") +
+                          "\nforeground " + Utf8(front_class) + "\nactive " +
+                          (front == window ? "yes" : "no") + "\n" + Utf8(text);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+// The screen as a bottom-up 24-bit BMP.
+int Capture(const wchar_t* path) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap =
+      CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const DWORD row = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+  const DWORD size = row * static_cast<DWORD>(height);
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + size;
+  FILE* out = _wfopen(path, L"wb");
+  int status = 1;
+  if (out != nullptr) {
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+    std::fwrite(bits, 1, size, out);
+    status = std::fclose(out) == 0 ? 0 : 1;
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--progress") return PrintProgress();
+  if (first == "--capture" && argc > 2) {
+    const std::string path = argv[2];
+    return Capture(std::wstring(path.begin(), path.end()).c_str());
+  }
   const HWND box = FindWindowW(L"#32770", L"Terazi Aktar\u0131m");
   if (box == nullptr) {
     std::fputs("no box\n", stderr);

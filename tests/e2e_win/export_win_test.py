@@ -99,6 +99,45 @@ def visible_program_windows():
     return proc.stdout.split()
 
 
+# The progress window's title (its first line).
+PROGRESS_TITLE = "Terazi aktarımı sürüyor…"
+
+
+def progress_windows():
+    """The program's progress windows on the display, by their title."""
+    proc = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name",
+         "^%s$" % PROGRESS_TITLE],
+        capture_output=True, text=True)
+    return proc.stdout.split()
+
+
+def write_png(bmp_path, png_path):
+    """The 24-bit bottom-up BMP at `bmp_path` as an RGB PNG."""
+    import zlib
+    with open(bmp_path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    row = (width * 3 + 3) & ~3
+    raw = bytearray()
+    for y in range(height - 1, -1, -1):
+        line = data[offset + y * row:offset + y * row + width * 3]
+        raw.append(0)
+        for x in range(0, len(line), 3):
+            raw += bytes((line[x + 2], line[x + 1], line[x]))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    with open(png_path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" +
+                chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2,
+                                           0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                chunk(b"IEND", b""))
+
+
 def focused_window():
     proc = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True,
                           text=True)
@@ -487,10 +526,12 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         return proc, start
 
     def serve_boxes(self, proc, start, others=(), read_boxes=False,
-                    timeout=BOX_TIMEOUT):
+                    timeout=BOX_TIMEOUT, other_runs=False):
         """Presses Enter on each message box until `proc` and the processes
         `others` (already started) have ended; returns its run, or with
-        `others` the run of each."""
+        `others` the run of each. With `other_runs`, another run of the
+        program is held meanwhile, and its progress window is not counted
+        among this run's windows."""
         procs = [proc] + list(others)
         pressed = set()
         unfocused = set()
@@ -505,7 +546,9 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                 continue
             box = boxes[0]
             # The program's own window is never shown, only its box.
-            other_windows.update(set(visible_program_windows()) - set(boxes))
+            other_windows.update(
+                set(visible_program_windows()) - set(boxes) -
+                set(progress_windows() if other_runs else []))
             # Enter once the box has the keyboard, as for a user; again if it
             # was pressed too early. The box takes the keyboard itself: the
             # user need not click it first.
@@ -863,7 +906,7 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         server, environment, first = self.start_held_run(rows)
         held_at = time.monotonic()
         second = self.serve_boxes(*self.start_program(environment=environment),
-                                  read_boxes=True)
+                                  read_boxes=True, other_runs=True)
         self.assertEqual(second.returncode, 1, second)
         self.assertEqual(second.read, [("error", fixtures.BUSY)], second)
         self.assertEqual(self.read_file(fixtures.SCALE_FILE),
@@ -904,6 +947,157 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                         "%r" % server.events)
         self.assertEqual(len(server.of_kind("held")), 1, server.events)
         return server, environment, first
+
+    # The progress window ----------------------------------------------------
+
+    def read_progress(self):
+        """What box_reader.exe reads of the progress window: {"topmost",
+        "foreground", "active", "text"}; None when none is visible."""
+        env = dict(os.environ, WINEDEBUG="-all")
+        proc = subprocess.run(
+            [WINE, "C:\\terazi\\box_reader.exe", "--progress"], env=env,
+            cwd=self.program_dir, stdin=subprocess.DEVNULL,
+            capture_output=True, timeout=90)
+        if proc.returncode != 0:
+            return None
+        lines = proc.stdout.decode("utf-8", "replace").split("\n")
+        read = dict(line.split(" ", 1) for line in lines[:3])
+        read["text"] = "\n".join(lines[3:])
+        return read
+
+    def start_pos_window(self):
+        """A window that has the keyboard, as the POS program's: Wine's
+        Notepad. Returns its X window once it has the focus."""
+        env = dict(os.environ, WINEDEBUG="-all")
+        proc = subprocess.Popen([WINE, "notepad"], env=env,
+                                stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(proc.wait, 30)
+        self.addCleanup(proc.kill)
+
+        def notepad():
+            found = subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--classname",
+                 "^notepad\\.exe$"], capture_output=True, text=True)
+            return found.stdout.split()
+        wait_until(lambda: notepad() and focused_window() in notepad(),
+                   BOX_TIMEOUT)
+        windows = notepad()
+        if not windows or focused_window() not in windows:
+            self.skipTest("Notepad never got the keyboard on this display")
+        return focused_window()
+
+    def test_progress_window_while_the_query_is_held(self):
+        # The server holds the rows after half of them: the run is still
+        # working a second in, and its progress window shows, topmost and
+        # without taking the keyboard from the POS window. When the server
+        # lets the rows go on, the result box comes and the progress window
+        # is gone before it.
+        pos = self.start_pos_window()
+        rows = sqlserver.many_rows(600)
+        server = tds_server.TdsServer(
+            sqlserver.scenario(rows, batch="hold",
+                               hold_after_rows=len(rows) // 2)).start()
+        self.addCleanup(server.stop)
+        environment = self.server_mode(server)
+        proc, start = self.start_program(environment=environment)
+        self.addCleanup(self.kill_programs)
+        wait_until(lambda: progress_windows() or proc.poll() is not None,
+                   BOX_TIMEOUT)
+        shown_after = time.monotonic() - start
+        self.assertTrue(progress_windows(), "no progress window; the "
+                        "server saw %r" % server.events)
+        # Not at the start: only a run that is still working shows it.
+        self.assertGreaterEqual(shown_after, 1.0)
+        read = self.read_progress()
+        print("progress window after %.1f s: %r" % (shown_after, read))
+        self.assertIsNotNone(read)
+        self.assertEqual(read["text"], "%s\nSunucu: 127.0.0.1,%d" %
+                         (PROGRESS_TITLE, server.port))
+        self.assertEqual(read["topmost"], "yes", read)
+        self.assertEqual(read["active"], "no", read)
+        self.assertEqual(read["foreground"], "Notepad", read)
+        self.assertEqual(focused_window(), pos)
+        shot = os.environ.get("TERAZI_PROGRESS_SHOT")
+        if shot:
+            bmp = os.path.join(self.program_dir, "shot.bmp")
+            subprocess.run([WINE, "C:\\terazi\\box_reader.exe", "--capture",
+                            "C:\\terazi\\shot.bmp"],
+                           env=dict(os.environ, WINEDEBUG="-all"),
+                           check=True, timeout=90)
+            write_png(bmp, shot)
+        self.assertIsNone(proc.poll(), "the run ended while held")
+        server.release()
+        # serve_boxes counts any window of the program beside its box.
+        run = self.serve_boxes(proc, start, read_boxes=True)
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read, [("none", self.completion())], run)
+        self.assertEqual(progress_windows(), [])
+
+    def test_server_stops_mid_rows(self):
+        # The server sends part of the rows, then nothing, not even the
+        # answer to the driver's cancel. Under Wine the driver's connection
+        # is the host's, out of the program's reach: the watchdog shows the
+        # failure in its box, in place of the progress window, and the run
+        # ends with status 1 once the box is closed, before the cancel's
+        # own wait would have ended. The old files stand whole.
+        rows = sqlserver.many_rows(600)
+        server = tds_server.TdsServer(
+            sqlserver.scenario(rows, batch="stop",
+                               stop_after_rows=len(rows) // 2)).start()
+        self.addCleanup(server.stop)
+        environment = self.server_mode(server)
+        self.write_file(fixtures.SCALE_FILE, fixtures.OLD_SCALE)
+        self.write_file(fixtures.PLU_FILE, fixtures.OLD_PLU)
+        proc, start = self.start_program(environment=environment)
+        self.addCleanup(self.kill_programs)
+        run = self.serve_boxes(proc, start, read_boxes=True, timeout=150)
+        self.assertEqual(run.returncode, 1, run)
+        self.assertEqual(run.read, [
+            ("error", sqlserver.QUERY_FAILED + "\n" +
+             sqlserver.ROWS_WAIT_RAN_OUT)], run)
+        self.assertTrue(
+            [e for e in server.of_kind("ignored")
+             if e["packet_type"] == tds_server.PKT_ATTENTION],
+            "the run ended before the driver's own timeout")
+        self.assertLess(run.seconds, 2 * sqlserver.QUERY_TIMEOUT, run)
+        self.assertEqual(self.read_file(fixtures.SCALE_FILE),
+                         fixtures.OLD_SCALE)
+        self.assertEqual(self.read_file(fixtures.PLU_FILE), fixtures.OLD_PLU)
+
+    def test_no_progress_window_on_a_hidden_station(self):
+        # Where nobody sees a window (a scheduled task), a run held for a
+        # few seconds shows no progress window either.
+        rows = sqlserver.many_rows(600)
+        server = tds_server.TdsServer(
+            sqlserver.scenario(rows, batch="hold",
+                               hold_after_rows=len(rows) // 2)).start()
+        self.addCleanup(server.stop)
+        env = dict(os.environ, **self.server_mode(server))
+        env["WINEDEBUG"] = "-all"
+        proc = subprocess.Popen(
+            [WINE, "C:\\terazi\\hidden_station.exe",
+             "C:\\terazi\\terazi-aktar.exe"],
+            env=env, cwd=self.program_dir, stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.addCleanup(self.kill_programs)
+        seen = set()
+        held_at = None
+        deadline = time.monotonic() + 90
+        while proc.poll() is None and time.monotonic() < deadline:
+            seen.update(visible_program_windows() + progress_windows())
+            if held_at is None and server.of_kind("held"):
+                held_at = time.monotonic()
+            if held_at is not None and time.monotonic() > held_at + 3:
+                server.release()
+            time.sleep(0.05)
+        if proc.poll() is None:
+            proc.kill()
+        out = proc.communicate()[0].decode("utf-8", "replace")
+        self.assertIsNotNone(held_at, out)
+        self.assertEqual((proc.returncode, sorted(seen)), (0, []), out)
+        self.assert_files(*sqlserver.expected_files(rows))
 
     def program_pids(self):
         """The Linux processes that run this prefix's terazi-aktar.exe."""
