@@ -16,11 +16,6 @@
 
 namespace terazi {
 
-// ADO's default command timeout: a server that takes the query and then
-// never answers (a table locked by another program) ends the run after it
-// instead of never.
-constexpr int kQueryTimeoutSeconds = 30;
-
 // The query text, sent unchanged: one line of 407 characters whose runs of
 // blanks are part of it.
 extern const char kProductQuery[];
