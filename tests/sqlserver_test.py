@@ -159,6 +159,7 @@ MONEY_ROWS = [
 
 # What the completion message adds for the rows above that were left out of
 # a file, and for the PLU codes they give more than one price.
+REPORT_FILE = "Aktarım raporu.txt"
 DECIMAL_LEFT_OUT = "\n".join([
     "", "", "3 ürün terazi dosyalarına yazılamadı:",
     "İade (barkod \"0000\"): fiyat eksi (yalnız TERAZI.txt dosyasında eksik)",
@@ -532,7 +533,9 @@ class WaitsMixin:
         self.start_server(scenario(DECIMAL_ROWS))
         rc = self.run_program(self.connection_text(), timeout=120)
         self.assert_exported(rc, DECIMAL_ROWS, DECIMAL_LEFT_OUT)
-        self.assertEqual(sorted(os.listdir(self.aktar)), [PLU_FILE, SCALE_FILE])
+        # Those rows leave some out: the report lists them.
+        self.assertEqual(sorted(os.listdir(self.aktar)),
+                         sorted([PLU_FILE, SCALE_FILE, REPORT_FILE]))
 
     def test_instance_lookup_ends_within_the_login_timeout(self):
         """A server named with an instance and no port: FreeTDS asks the SQL
