@@ -208,7 +208,8 @@ class OutputFolder {
   // the thread that took it.
   static Status LockSystem(const std::string& folder, SystemHandle* lock);
   static void UnlockSystem(SystemHandle* lock);
-  // Has the system put the folder's entries on the disk.
+  // Has the system put the folder's entries on the disk where it documents
+  // a way to (fsync of the folder on Linux; none on Windows).
   static Status SyncFolder(const std::string& folder);
   // Removes the file at `path`; ok when there is none.
   static Status RemoveSystem(const std::string& path);

@@ -252,7 +252,15 @@ void OutputFolder::UnlockSystem(SystemHandle* lock) {
 }
 
 Status OutputFolder::SyncFolder(const std::string&) {
-  // A folder cannot be flushed on Windows; the moves are written through.
+  // Windows documents no flush of a folder's entries, so none is made. Nor
+  // are the moves documented as written through: MoveFileExW promises it
+  // for MOVEFILE_WRITE_THROUGH only where a move is done as a copy and a
+  // delete (another volume, never the case beside the target; the flag is
+  // kept for that case), and ReplaceFileW's REPLACEFILE_WRITE_THROUGH is
+  // documented as not supported. What is promised: each new file's bytes
+  // were flushed (FlushFileBuffers) before its move, and a move only changes
+  // names. So a power cut soon after a run may leave each file with its old
+  // bytes or its new ones, whole, possibly one new and the other old.
   return Status();
 }
 
