@@ -33,6 +33,11 @@ struct SqlServerDriver {
   // ODBC Driver NN for SQL Server; not the "SQL Server" driver nor FreeTDS),
   // which the settings' "Trust Server Certificate=True" becomes.
   bool has_trust_server_certificate = false;
+  // Whether the local server's names "(local)" and "." reach the driver as
+  // written: the "SQL Server" driver documents "(local)" and nothing of
+  // "localhost". The others are given "localhost", which Native Client, the
+  // ODBC Drivers and FreeTDS all take for the local machine.
+  bool keeps_local_name = false;
 };
 
 // The driver for an OLE DB provider name such as "SQLOLEDB.1" or

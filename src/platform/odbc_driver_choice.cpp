@@ -91,6 +91,7 @@ SqlServerDriver Named(const std::string& name, int odbc_driver_version) {
   driver.reads_doubled_braces = odbc_driver_version >= 17;
   driver.has_trust_server_certificate =
       odbc_driver_version >= 0 || NativeClientVersion(name) >= 0;
+  driver.keeps_local_name = Lower(name) == "sql server";
   return driver;
 }
 

@@ -142,9 +142,12 @@ bool IsSqlServerProvider(const std::string& provider) {
 }
 
 // "(local)" and "." name the local machine's server, also before an
-// instance name or a port.
-std::string ServerName(const std::string& data_source) {
-  if (data_source.empty()) return "localhost";
+// instance name or a port; they become "localhost" unless `keep_local`
+// (the driver knows them, and maybe not "localhost"). No name is the local
+// server too.
+std::string ServerName(const std::string& data_source, bool keep_local) {
+  if (data_source.empty()) return keep_local ? "(local)" : "localhost";
+  if (keep_local) return data_source;
   const size_t cut = data_source.find_first_of("\\,");
   const std::string host = AsciiLower(data_source.substr(0, cut));
   if (host == "(local)" || host == ".") {
@@ -217,7 +220,9 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
     }
   }
   if (trust_asked && !trust_written) odbc.Add("TrustServerCertificate", "yes");
-  odbc.Add("Server", ServerName(data_source ? *data_source : ""));
+  const std::string server =
+      ServerName(data_source ? *data_source : "", driver.keeps_local_name);
+  odbc.Add("Server", server);
   if (database != nullptr && !database->empty()) {
     odbc.Add("Database", *database);
   }
@@ -235,7 +240,7 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
       pairs, {"connect timeout", "connection timeout", "timeout"}));
   ConnectTarget* target = &out->target;
   target->sql_server = true;
-  SplitServer(ServerName(data_source ? *data_source : ""), target);
+  SplitServer(server, target);
   if (database != nullptr) target->database = *database;
   target->integrated = integrated != nullptr && IsTrue(*integrated);
   if (!target->integrated && user != nullptr) target->user = *user;
@@ -275,7 +280,7 @@ ConnectionWaits ConnectionWaitsOf(const std::string& oledb) {
   }
   const std::string* data_source = FindOleDbValue(
       pairs, {"data source", "server", "address", "addr", "network address"});
-  waits.server = ServerName(data_source ? *data_source : "");
+  waits.server = ServerName(data_source ? *data_source : "", false);
   waits.login_timeout_seconds = LoginTimeout(FindOleDbValue(
       pairs, {"connect timeout", "connection timeout", "timeout"}));
   return waits;

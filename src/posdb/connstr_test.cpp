@@ -159,6 +159,60 @@ TEST(ConnStrTest, TranslatesServerStrings) {
   });
 }
 
+// The local server's names by driver: the "SQL Server" driver gets
+// "(local)" and "." as written, with their instance and port, since
+// "(local)" is the name it documents; the others get "localhost". Other
+// names pass as written to all.
+TEST(ConnStrTest, LocalServerNameByDriver) {
+  const std::vector<SqlServerDriver> drivers = {
+      ChooseSqlServerDriverFrom("SQLOLEDB.1", {}),
+      ChooseSqlServerDriverFrom("SQLNCLI11.1",
+                                {"SQL Server Native Client 11.0"}),
+      ChooseSqlServerDriverFrom("SQLOLEDB.1",
+                                {"ODBC Driver 17 for SQL Server"}),
+      ChooseSqlServerDriverFrom("SQLOLEDB.1",
+                                {"ODBC Driver 18 for SQL Server"}),
+      FreeTds()};
+  struct Case {
+    std::string data_source;  // "" for none
+    std::string old_driver;   // Server for the "SQL Server" driver
+    std::string others;       // Server for every other driver
+  } cases[] = {
+      {"(local)", "(local)", "localhost"},
+      {"(LOCAL)\\SQLEXPRESS", "(LOCAL)\\SQLEXPRESS", "localhost\\SQLEXPRESS"},
+      {"(local),1500", "(local),1500", "localhost,1500"},
+      {".", ".", "localhost"},
+      {".\\inst", ".\\inst", "localhost\\inst"},
+      {".,1500", ".,1500", "localhost,1500"},
+      {".\\inst,1500", ".\\inst,1500", "localhost\\inst,1500"},
+      {"", "(local)", "localhost"},
+      {"localhost", "localhost", "localhost"},
+      {".srv", ".srv", ".srv"},
+      {"KASA\\POS,1433", "KASA\\POS,1433", "KASA\\POS,1433"},
+  };
+  for (const Case& c : cases) {
+    const std::string input =
+        kServer + (c.data_source.empty() ? "" : "Data Source=" + c.data_source);
+    for (const SqlServerDriver& driver : drivers) {
+      const std::string& expected =
+          driver.name == "SQL Server" ? c.old_driver : c.others;
+      OdbcConnectSpec spec;
+      const Status s = TranslateConnectionString(input, driver, &spec);
+      ASSERT_TRUE(s.ok()) << "input: " << input << "\n" << s.message();
+      const std::string& text = spec.connection_string;
+      const size_t at = text.find(";Server=");
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_EQ(text.substr(at + 8), expected)
+          << "input: " << input << " driver: " << driver.name;
+      const ConnectTarget& t = spec.target;
+      EXPECT_EQ(t.server + (t.instance.empty() ? "" : "\\" + t.instance) +
+                    (t.port.empty() ? "" : "," + t.port),
+                expected)
+          << "input: " << input << " driver: " << driver.name;
+    }
+  }
+}
+
 // Encryption only when the connection text asks for it, in the words of the
 // driver that serves it.
 TEST(ConnStrTest, EncryptsOnlyWhenAsked) {
