@@ -23,7 +23,14 @@ struct SqlServerDriver {
   OdbcKeys unencrypted_keys;
   // When it asks for encryption; the server's certificate is then checked
   // (FreeTDS reads "Encryption=require", Microsoft's drivers "Encrypt=yes").
+  // Empty: the driver has no documented way to encrypt, and such a request
+  // is refused before connecting.
   OdbcKeys encrypted_keys{{"Encrypt", "yes"}};
+  // When it asks for Strict encryption (TDS 8.0: encrypted before the login
+  // packets, the certificate always checked): "Encrypt=strict" from ODBC
+  // Driver 18 on. Empty: the driver cannot, and such a request is refused
+  // before connecting (older drivers, and FreeTDS before 1.4).
+  OdbcKeys strict_keys;
   // Whether the driver reads "}}" inside a braced value as one '}', as ODBC
   // Driver 17 for SQL Server and later do. Native Client and the "SQL
   // Server" driver end a braced value at its first '}', and FreeTDS at the

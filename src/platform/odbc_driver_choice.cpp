@@ -116,6 +116,7 @@ SqlServerDriver ChooseSqlServerDriverFrom(
     if (best_version >= 18) {
       driver.unencrypted_keys = {{"Encrypt", "no"},
                                  {"TrustServerCertificate", "yes"}};
+      driver.strict_keys = {{"Encrypt", "strict"}};
     }
     return driver;
   }

@@ -89,29 +89,35 @@ TEST(OdbcDriverChoiceTest, PicksAsAWindowsAdminWould) {
                               " installed: " + Join(c.installed);
     EXPECT_EQ(d.unencrypted_keys, unencrypted) << input;
     EXPECT_EQ(d.encrypted_keys, (Keys{{"Encrypt", "yes"}})) << input;
+    const Keys strict = c.encrypt_no ? Keys{{"Encrypt", "strict"}} : Keys{};
+    EXPECT_EQ(d.strict_keys, strict) << input;
     EXPECT_EQ(d.extra_keys, Keys{}) << input;
   }
 }
 
 // How each driver reads a connection string: only ODBC Driver 17 and later
 // read "}}" inside braces as one '}'; every Native Client and ODBC Driver NN
-// has TrustServerCertificate, the "SQL Server" driver has not.
-TEST(OdbcDriverChoiceTest, BracesAndTrustByDriver) {
+// has TrustServerCertificate, the "SQL Server" driver has not; only ODBC
+// Driver 18 and later encrypt Strict; only the "SQL Server" driver is given
+// "(local)" as written.
+TEST(OdbcDriverChoiceTest, BracesTrustStrictAndLocalNameByDriver) {
   const struct {
     const char* name;
     bool doubled_braces;
     bool trust_key;
+    bool strict;
+    bool local_name;
   } cases[] = {
-      {"ODBC Driver 18 for SQL Server", true, true},
-      {"ODBC Driver 17 for SQL Server", true, true},
-      {"odbc driver 19 for sql server", true, true},
-      {"ODBC Driver 100 for SQL Server", true, true},
-      {"ODBC Driver 13 for SQL Server", false, true},
-      {"ODBC Driver 11 for SQL Server", false, true},
-      {"SQL Server Native Client 11.0", false, true},
-      {"SQL Server Native Client 10.0", false, true},
-      {"SQL Native Client", false, true},
-      {"SQL Server", false, false},
+      {"ODBC Driver 18 for SQL Server", true, true, true, false},
+      {"ODBC Driver 17 for SQL Server", true, true, false, false},
+      {"odbc driver 19 for sql server", true, true, true, false},
+      {"ODBC Driver 100 for SQL Server", true, true, true, false},
+      {"ODBC Driver 13 for SQL Server", false, true, false, false},
+      {"ODBC Driver 11 for SQL Server", false, true, false, false},
+      {"SQL Server Native Client 11.0", false, true, false, false},
+      {"SQL Server Native Client 10.0", false, true, false, false},
+      {"SQL Native Client", false, true, false, false},
+      {"SQL Server", false, false, false, true},
   };
   for (const auto& c : cases) {
     // Installed alone, and beside the driver every Windows has.
@@ -123,6 +129,8 @@ TEST(OdbcDriverChoiceTest, BracesAndTrustByDriver) {
       EXPECT_EQ(d.name, c.name) << Join(installed);
       EXPECT_EQ(d.reads_doubled_braces, c.doubled_braces) << Join(installed);
       EXPECT_EQ(d.has_trust_server_certificate, c.trust_key) << Join(installed);
+      EXPECT_EQ(!d.strict_keys.empty(), c.strict) << Join(installed);
+      EXPECT_EQ(d.keeps_local_name, c.local_name) << Join(installed);
     }
   }
   // The provider's own Native Client, chosen before a newer driver.

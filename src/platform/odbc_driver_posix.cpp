@@ -18,6 +18,8 @@ SqlServerDriver ChooseSqlServerDriver(const std::string& /*provider*/) {
   driver.name = "FreeTDS";
   driver.extra_keys = {{"TDS_Version", "7.3"}, {"TextSize", kTextSizeBytes}};
   driver.encrypted_keys = {{"Encryption", "require"}};
+  // No strict_keys: FreeTDS 1.3 (Debian 12's) knows "Encryption" off,
+  // request and require only, and Strict needs TDS 8.0, not the 7.3 above.
   driver.reads_doubled_braces = false;
   return driver;
 }

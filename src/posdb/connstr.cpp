@@ -53,6 +53,22 @@ bool IsYes(const std::string& value) {
   return v == "true" || v == "yes";
 }
 
+// What "Use Encryption for Data" or "Encrypt" asks for. The OLE DB Driver
+// 19 writes Mandatory, Optional or Strict, the older providers true or
+// false (ADO also yes or no). Optional and the words for false ask for
+// none; any other word, one of a provider not known here included, is read
+// as Mandatory: a word misread must not leave the connection less
+// protected than the POS asked.
+enum class Encryption { kNone, kMandatory, kStrict };
+
+Encryption EncryptionAsked(const std::string* value) {
+  if (value == nullptr) return Encryption::kNone;
+  const std::string v = AsciiLower(TrimAsciiSpace(*value));
+  if (v == "false" || v == "no" || v == "optional") return Encryption::kNone;
+  if (v == "strict") return Encryption::kStrict;
+  return Encryption::kMandatory;
+}
+
 bool IsTrue(const std::string& value) {
   return IsYes(value) || AsciiLower(value) == "sspi";
 }
@@ -201,7 +217,18 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
   // it they did not encrypt, and neither does the translated string.
   const std::string* encrypt =
       FindOleDbValue(pairs, {"use encryption for data", "encrypt"});
-  const bool encrypted = encrypt != nullptr && IsTrue(*encrypt);
+  const Encryption asked = EncryptionAsked(encrypt);
+  const OdbcKeys& encryption_keys =
+      asked == Encryption::kNone        ? driver.unencrypted_keys
+      : asked == Encryption::kMandatory ? driver.encrypted_keys
+                                        : driver.strict_keys;
+  // A driver that cannot encrypt as asked is not let connect with less.
+  if (asked != Encryption::kNone && encryption_keys.empty()) {
+    return Status::Error(
+        FillText(kEncryptionNotAvailable,
+                 {{"şifreleme", TextForMessage(*encrypt, kShownValueChars)},
+                  {"sürücü", TextForMessage(driver.name, kShownValueChars)}}));
+  }
   // "Trust Server Certificate" (the keyword of ADO and IDataInitialize) or
   // "TrustServerCertificate" (the provider string's) accepts a certificate
   // the server made for itself, as the POS's own connection then does; a
@@ -211,9 +238,7 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
   const bool trust_asked =
       trust != nullptr && IsYes(*trust) && driver.has_trust_server_certificate;
   bool trust_written = false;
-  for (const OdbcKeys* keys :
-       {&driver.extra_keys,
-        encrypted ? &driver.encrypted_keys : &driver.unencrypted_keys}) {
+  for (const OdbcKeys* keys : {&driver.extra_keys, &encryption_keys}) {
     for (const auto& key : *keys) {
       odbc.Add(key.first, key.second);
       if (key.first == "TrustServerCertificate") trust_written = true;

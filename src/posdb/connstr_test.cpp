@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/odbc_driver_choice.h"
+#include "posdb/ascii.h"
 #include "texts/texts.h"
 
 namespace terazi {
@@ -213,54 +214,97 @@ TEST(ConnStrTest, LocalServerNameByDriver) {
   }
 }
 
-// Encryption only when the connection text asks for it, in the words of the
-// driver that serves it.
-TEST(ConnStrTest, EncryptsOnlyWhenAsked) {
-  // The drivers as the Windows build picks them.
-  const SqlServerDriver driver18 = ChooseSqlServerDriverFrom(
-      "SQLOLEDB.1", {"ODBC Driver 18 for SQL Server"});
-  const SqlServerDriver driver17 = ChooseSqlServerDriverFrom(
-      "SQLOLEDB.1", {"ODBC Driver 17 for SQL Server"});
-  const SqlServerDriver builtin = ChooseSqlServerDriverFrom("SQLOLEDB.1", {});
-  struct Case {
-    std::string input;
-    SqlServerDriver driver;
-    std::string expected;
-  } cases[] = {
-      {kServer + "Data Source=s", FreeTds(), kTds + "Server=s"},
-      {kServer + "Data Source=s;Use Encryption for Data=True", FreeTds(),
-       kTds + "Encryption=require;Server=s"},
-      {kServer + "Data Source=s;Encrypt=yes", FreeTds(),
-       kTds + "Encryption=require;Server=s"},
-      {kServer + "Data Source=s;Use Encryption for Data=False", FreeTds(),
-       kTds + "Server=s"},
-      // Driver 18 and later: not encrypted unless the server forces it,
-      // and then its certificate is not checked, as with the OLE DB
-      // providers; asked to encrypt, the certificate is checked.
-      {kServer + "Data Source=s", driver18,
-       "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=no;"
-       "TrustServerCertificate=yes;Server=s"},
-      {kServer + "Data Source=s;Use Encryption for Data=False", driver18,
-       "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=no;"
-       "TrustServerCertificate=yes;Server=s"},
-      {kServer + "Data Source=s;Use Encryption for Data=true", driver18,
-       "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=yes;Server=s"},
-      {kServer + "Data Source=s;Encrypt=yes;TrustServerCertificate=no",
-       driver18, "DRIVER={ODBC Driver 18 for SQL Server};Encrypt=yes;Server=s"},
-      // Older drivers do not encrypt by default.
-      {kServer + "Data Source=s", driver17,
-       "DRIVER={ODBC Driver 17 for SQL Server};Server=s"},
-      {kServer + "Data Source=s;Use Encryption for Data=true", driver17,
-       "DRIVER={ODBC Driver 17 for SQL Server};Encrypt=yes;Server=s"},
-      {kServer + "Data Source=s", builtin, "DRIVER={SQL Server};Server=s"},
-      {kServer + "Data Source=s;Use Encryption for Data=yes", builtin,
-       "DRIVER={SQL Server};Encrypt=yes;Server=s"},
+// Encryption as the connection text asks for it, never less, in the words
+// of the driver that serves it: each word of "Use Encryption for Data" and
+// "Encrypt" (the OLE DB Driver 19 writes Mandatory, Optional or Strict, the
+// older providers true or false) with each driver. A driver that cannot
+// do what is asked is refused before connecting.
+TEST(ConnStrTest, EncryptsAsAskedByEachDriver) {
+  enum Asked { kNone, kMandatory, kStrict };
+  const struct {
+    std::string value;  // "-" for no such key
+    Asked asked;
+  } words[] = {
+      {"-", kNone},
+      {"False", kNone},
+      {"false", kNone},
+      {"No", kNone},
+      {"Optional", kNone},
+      {"OPTIONAL", kNone},
+      {" optional ", kNone},
+      {"True", kMandatory},
+      {"yes", kMandatory},
+      {"YES", kMandatory},
+      {"Mandatory", kMandatory},
+      {"mandatory", kMandatory},
+      {"Strict", kStrict},
+      {"STRICT", kStrict},
+      {" strict", kStrict},
+      // Words of no known meaning are read as Mandatory, never as none.
+      {"SSPI", kMandatory},
+      {"1", kMandatory},
+      {"0", kMandatory},
+      {"", kMandatory},
+      {"Required", kMandatory},
   };
-  for (const Case& c : cases) {
-    OdbcConnectSpec spec;
-    const Status s = TranslateConnectionString(c.input, c.driver, &spec);
-    EXPECT_TRUE(s.ok()) << "input: " << c.input << "\n" << s.message();
-    EXPECT_EQ(spec.connection_string, c.expected) << "input: " << c.input;
+  const std::string kUnencrypted18 = "Encrypt=no;TrustServerCertificate=yes;";
+  const struct {
+    SqlServerDriver driver;
+    std::string none;       // keys when no encryption is asked
+    std::string mandatory;  // when it is
+    std::string strict;     // when Strict is; "!" refused
+  } drivers[] = {
+      {ChooseSqlServerDriverFrom("SQLOLEDB.1", {}), "", "Encrypt=yes;", "!"},
+      {ChooseSqlServerDriverFrom("SQLNCLI10.1",
+                                 {"SQL Server Native Client 10.0"}),
+       "", "Encrypt=yes;", "!"},
+      {ChooseSqlServerDriverFrom("SQLNCLI11.1",
+                                 {"SQL Server Native Client 11.0"}),
+       "", "Encrypt=yes;", "!"},
+      {ChooseSqlServerDriverFrom("SQLOLEDB.1",
+                                 {"ODBC Driver 13 for SQL Server"}),
+       "", "Encrypt=yes;", "!"},
+      {ChooseSqlServerDriverFrom("SQLOLEDB.1",
+                                 {"ODBC Driver 17 for SQL Server"}),
+       "", "Encrypt=yes;", "!"},
+      {ChooseSqlServerDriverFrom("SQLOLEDB.1",
+                                 {"ODBC Driver 18 for SQL Server"}),
+       kUnencrypted18, "Encrypt=yes;", "Encrypt=strict;"},
+      {ChooseSqlServerDriverFrom("SQLOLEDB.1",
+                                 {"ODBC Driver 19 for SQL Server"}),
+       kUnencrypted18, "Encrypt=yes;", "Encrypt=strict;"},
+      {FreeTds(), "", "Encryption=require;", "!"},
+  };
+  for (const char* key : {"Use Encryption for Data", "Encrypt"}) {
+    for (const auto& w : words) {
+      const std::string input =
+          kServer + (w.value == "-" ? "" : key + ("=" + w.value) + ";") +
+          "Data Source=s";
+      for (const auto& d : drivers) {
+        const std::string& keys = w.asked == kNone        ? d.none
+                                  : w.asked == kMandatory ? d.mandatory
+                                                          : d.strict;
+        const std::string head = d.driver.name == "FreeTDS"
+                                     ? kTds
+                                     : "DRIVER={" + d.driver.name + "};";
+        OdbcConnectSpec spec;
+        const Status s = TranslateConnectionString(input, d.driver, &spec);
+        if (keys == "!") {
+          EXPECT_EQ(s.message(),
+                    FillText(kEncryptionNotAvailable,
+                             {{"şifreleme", TrimAsciiSpace(w.value)},
+                              {"sürücü", d.driver.name}}))
+              << "input: " << input << " driver: " << d.driver.name;
+          EXPECT_EQ(spec.connection_string, "") << "input: " << input;
+        } else {
+          EXPECT_TRUE(s.ok())
+              << "input: " << input << " driver: " << d.driver.name << "\n"
+              << s.message();
+          EXPECT_EQ(spec.connection_string, head + keys + "Server=s")
+              << "input: " << input << " driver: " << d.driver.name;
+        }
+      }
+    }
   }
 }
 
@@ -359,6 +403,10 @@ TEST(ConnStrTest, TrustServerCertificateByDriver) {
        d18 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
       {"Encrypt=yes;TrustServerCertificate=true;", driver17,
        d17 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
+      {"Use Encryption for Data=Strict;Trust Server Certificate=True;",
+       driver18, d18 + "Encrypt=strict;TrustServerCertificate=yes;Server=s"},
+      {"Use Encryption for Data=Mandatory;Trust Server Certificate=True;",
+       driver17, d17 + "Encrypt=yes;TrustServerCertificate=yes;Server=s"},
       // The "SQL Server" driver and FreeTDS have no such key.
       {enc + "Trust Server Certificate=True;", builtin,
        sql + "Encrypt=yes;Server=s"},

@@ -222,6 +222,9 @@ inline constexpr char kNoOleDbProvider[] =
 inline constexpr char kOleDbProviderNotSupported[] =
     "OLE DB sağlayıcısı \"{sağlayıcı}\" desteklenmiyor; yalnız SQL Server'ın "
     "sağlayıcıları kullanılabilir";
+inline constexpr char kEncryptionNotAvailable[] =
+    "Ayarlardaki şifreleme ({şifreleme}) {sürücü} ile yapılamaz; ODBC Driver "
+    "18 for SQL Server kurun (Strict için sunucu da TDS 8.0'ı desteklemeli)";
 inline constexpr char kConnectionStringMalformed[] =
     "Bağlantı metni bozuk: {neden}";
 // {neden} of kConnectionStringMalformed.
