@@ -701,6 +701,35 @@ class ServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,
         self.assertTrue(lines[2].startswith("Sürücü: "), self.describe())
         self.assertIn(driver_words, lines[2], self.describe())
 
+    def test_encryption_asked_is_never_dropped(self):
+        """Mandatory, the OLE DB Driver 19's default, reaches FreeTDS as
+        Encryption=require: the client asks to encrypt, and a server that
+        cannot (this one) is given no login."""
+        self.start_server(scenario(DECIMAL_ROWS))
+        rc = self.run_program(
+            self.connection_text(**{"Use Encryption for Data": "Mandatory"}))
+        self.assert_failed_keeping_files(rc, CONNECT_FAILED)
+        prelogins = self.server.of_kind("prelogin")
+        self.assertTrue(prelogins, self.describe())
+        self.assertEqual(prelogins[0]["encryption"], 1)  # ENCRYPT_ON
+        self.assertEqual(self.server.of_kind("login"), [], self.describe())
+
+    def test_strict_encryption_is_refused_before_connecting(self):
+        """FreeTDS 1.3, held to TDS 7.3, cannot encrypt Strict (TDS 8.0): the
+        run is refused with what to install, and the server never hears of
+        it."""
+        self.start_server(scenario(DECIMAL_ROWS))
+        rc = self.run_program(
+            self.connection_text(**{"Use Encryption for Data": "Strict"}))
+        self.assert_failed_keeping_files(rc, CONNECT_FAILED)
+        self.assertEqual(
+            self.stderr.split("\n")[:2],
+            [CONNECT_FAILED,
+             "Ayarlardaki şifreleme (Strict) FreeTDS ile yapılamaz; ODBC "
+             "Driver 18 for SQL Server kurun (Strict için sunucu da TDS "
+             "8.0'ı desteklemeli)"], self.describe())
+        self.assertEqual(self.server.of_kind("prelogin"), [], self.describe())
+
     def test_login_refused(self):
         """SQL Server's 18456: the user name or password is wrong."""
         self.start_server(scenario(DECIMAL_ROWS))
