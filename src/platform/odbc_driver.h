@@ -29,7 +29,7 @@ struct SqlServerDriver {
   // When it asks for Strict encryption (TDS 8.0: encrypted before the login
   // packets, the certificate always checked): "Encrypt=strict" from ODBC
   // Driver 18 on. Empty: the driver cannot, and such a request is refused
-  // before connecting (older drivers, and FreeTDS before 1.4).
+  // before connecting (older drivers, and FreeTDS held to TDS 7.3).
   OdbcKeys strict_keys;
   // Whether the driver reads "}}" inside a braced value as one '}', as ODBC
   // Driver 17 for SQL Server and later do. Native Client and the "SQL

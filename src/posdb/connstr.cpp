@@ -55,9 +55,9 @@ bool IsYes(const std::string& value) {
 
 // What "Use Encryption for Data" or "Encrypt" asks for. The OLE DB Driver
 // 19 writes Mandatory, Optional or Strict, the older providers true or
-// false (ADO also yes or no). Optional and the words for false ask for
-// none; any other word, one of a provider not known here included, is read
-// as Mandatory: a word misread must not leave the connection less
+// false (yes or no in a provider string). Optional and the words for false
+// ask for none; any other word, one of a provider not known here included,
+// is read as Mandatory: a word misread must not leave the connection less
 // protected than the POS asked.
 enum class Encryption { kNone, kMandatory, kStrict };
 
