@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Saves a file in place over and over, as a program does that rewrites its
-settings file without a new file: each time the file is emptied, its first
-half written, and after a pause (50 ms unless told) the rest; then it stands
-whole for twice that pause. The bytes are the file's own when the rewriter
-starts.
+"""Saves a file over and over, in one of two ways a program saves its
+settings file. In place (the default), without a new file: each time the
+file is emptied, its first half written, and after a pause (50 ms unless
+told) the rest; then it stands whole for twice that pause. By delete and
+rename: each time the whole text is written to a new file beside it (PATH
+with ".new" added), the file deleted, and after the pause the new file
+renamed into its place; then it stands whole for three times the pause. The
+bytes are the file's own when the rewriter starts.
 
 Prints "half <time.monotonic()>" (flushed) each time the file stands
-half-written, so that a test can start a reader at that moment, and at the
-end "saves <n>". Runs
-until stdin is closed or it gets SIGTERM.
+half-written or missing, so that a test can start a reader at that moment,
+and at the end "saves <n>". Runs until stdin is closed or it gets SIGTERM.
 
-Usage: settings_rewriter.py PATH [PAUSE_MS]
+Usage: settings_rewriter.py PATH [PAUSE_MS [in-place|delete-rename]]
 """
 
 import os
@@ -23,6 +25,9 @@ import time
 def main():
     path = sys.argv[1]
     pause = (int(sys.argv[2]) if len(sys.argv) > 2 else 50) / 1000.0
+    mode = sys.argv[3] if len(sys.argv) > 3 else "in-place"
+    if mode not in ("in-place", "delete-rename"):
+        sys.exit("settings_rewriter.py: unknown mode " + mode)
     with open(path, "rb") as f:
         whole = f.read()
     half = len(whole) // 2
@@ -35,6 +40,19 @@ def main():
 
     threading.Thread(target=watch_stdin, daemon=True).start()
     saves = 0
+    if mode == "delete-rename":
+        fresh = path + ".new"
+        while not stop.is_set():
+            with open(fresh, "wb") as f:
+                f.write(whole)
+            os.unlink(path)
+            print("half %.6f" % time.monotonic(), flush=True)
+            time.sleep(pause)
+            os.rename(fresh, path)
+            saves += 1
+            stop.wait(3 * pause)
+        print("saves %d" % saves, flush=True)
+        return
     # Opened once, never created or renamed: the same file throughout.
     fd = os.open(path, os.O_WRONLY)
     try:

@@ -46,7 +46,8 @@ endforeach()
 # Twenty runs, each a Wine start under a loaded machine, while the settings
 # file is saved over and over.
 foreach(case settings_rewritten_in_place_while_read
-             settings_saved_by_replace_file_while_read)
+             settings_saved_by_replace_file_while_read
+             settings_deleted_and_renamed_while_read)
   if(TEST ${prefix}.${case})
     set_tests_properties(${prefix}.${case} PROPERTIES TIMEOUT 600)
   endif()

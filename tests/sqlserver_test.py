@@ -912,24 +912,18 @@ class WineServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,
     def command(self):
         return [self.loader(), self.program]
 
-    def test_settings_saved_by_replace_file_while_read(self):
-        """A POS that saves its settings with ReplaceFileW, over and over,
-        while runs read them: no save fails (ReplaceFileW opens the file it
-        replaces for deletion, which the reader shares), and every run ends,
-        its files whole. Wine's ReplaceFileW moves the replaced file aside
-        before it renames the new one into place, so for a moment no file
-        stands there and a run may take local mode, which fails here; on
-        Windows the file keeps its name throughout."""
+    def start_saver(self, *mode):
+        """The saver program (settings_saver.cpp) saving the settings file
+        over and over in `mode`, under Wine; returns it and a function that
+        stops it."""
         saver = os.environ.get("TERAZI_SETTINGS_SAVER")
         if not saver:
             self.skipTest("TERAZI_SETTINGS_SAVER (the saver program) not set")
-        server = self.start_server(scenario(DECIMAL_ROWS))
-        self.write_settings(self.connection_text())
         stop_file = os.path.join(self.drive_c, "saver.stop")
         proc = subprocess.Popen(
             [self.loader(), saver,
              "C:\\LumPOS-Restaurant\\Lumuser\\LumSettings.txt",
-             "C:\\saver.stop"],
+             "C:\\saver.stop"] + list(mode),
             env=self.environment(), stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, text=True)
 
@@ -941,6 +935,43 @@ class WineServerModeTest(WaitsMixin, SettingsSavedWhileReadMixin,
         self.addCleanup(proc.stdout.close)
         self.addCleanup(stop)
         self.assertEqual(proc.stdout.readline().strip(), "saving")
+        return proc, stop
+
+    def test_settings_deleted_and_renamed_while_read(self):
+        """A POS that saves its settings by deleting the file and renaming a
+        new one into place 50 ms later, over and over, while runs read
+        them: every run looks for the missing file again and exports from
+        the server, never in local mode."""
+        server = self.start_server(scenario(DECIMAL_ROWS))
+        self.write_settings(self.connection_text())
+        proc, stop = self.start_saver("delete-rename")
+        for run in range(self.RUNS):
+            self.write(SCALE_FILE, OLD_SCALE)
+            self.write(PLU_FILE, OLD_PLU)
+            rc = self.run_as_it_stands(timeout=120)
+            with self.subTest(run=run):
+                self.assert_exported(rc, DECIMAL_ROWS)
+        stop()
+        report = proc.stdout.read()
+        print("%d runs while the saver deleted and renamed: %s" %
+              (self.RUNS, report.strip()))
+        self.assertTrue(report.startswith("saves "), report)
+        self.assertNotIn("failed", report)
+        self.assertEqual(proc.returncode, 0, report)
+        self.assertEqual(len(server.of_kind("login")), self.RUNS)
+
+    def test_settings_saved_by_replace_file_while_read(self):
+        """A POS that saves its settings with ReplaceFileW, over and over,
+        while runs read them: no save fails (ReplaceFileW opens the file it
+        replaces for deletion, which the reader shares), and every run ends,
+        its files whole. Wine's ReplaceFileW moves the replaced file aside
+        before it renames the new one into place, so for a moment no file
+        stands there: a run looks for it again, and would take local mode,
+        which fails here, only if it stayed missing for about a second; on
+        Windows the file keeps its name throughout."""
+        server = self.start_server(scenario(DECIMAL_ROWS))
+        self.write_settings(self.connection_text())
+        proc, stop = self.start_saver()
         runs = self.RUNS // 2
         exported = 0
         for run in range(runs):

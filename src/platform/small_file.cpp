@@ -40,8 +40,12 @@ Status ReadSettledSmallFile(
   int wait = 5;
   for (;;) {
     const Status s = ReadSmallFile(native_path, max_bytes, bytes, problem);
-    const bool again =
-        s.ok() ? !usable(*bytes) : *problem == SmallFileProblem::kHeld;
+    // A missing file is looked for again only where its folder stands: a
+    // folder that is not there is not saved into in a moment.
+    const bool again = s.ok() ? !usable(*bytes)
+                              : *problem == SmallFileProblem::kHeld ||
+                                    (*problem == SmallFileProblem::kMissing &&
+                                     FolderOfFileExists(native_path));
     if (!again) return s;
     const unsigned long long spent = SmallFileClockMs() - start;
     if (spent >= kSettleWaitMs) return s;

@@ -38,13 +38,14 @@ Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
 constexpr int kSettleWaitMs = 1000;
 
 // Reads like ReadSmallFile, for a file that another program may be saving in
-// place while it is read: a read whose bytes `usable` refuses (the file caught
-// half-written, or emptied before it is written again), or that ends in
-// kHeld, is made again after short waits (the first a few milliseconds, the
-// longest 100 ms), for about kSettleWaitMs in all, besides what ReadSmallFile
-// itself waits. Then the last read stands as it is. Any other failure (a
-// missing file, a folder, ...) stands at once. A read that is usable at once
-// costs nothing more.
+// place, or by deleting it and renaming a new one into place, while it is
+// read: a read whose bytes `usable` refuses (the file caught half-written, or
+// emptied before it is written again), that ends in kHeld, or that finds no
+// file in a folder that stands, is made again after short waits (the first a
+// few milliseconds, the longest 100 ms), for about kSettleWaitMs in all,
+// besides what ReadSmallFile itself waits. Then the last read stands as it
+// is. Any other failure (no folder for the file, a folder at the path, ...)
+// stands at once. A read that is usable at once costs nothing more.
 Status ReadSettledSmallFile(
     const std::string& native_path, size_t max_bytes,
     const std::function<bool(const std::string&)>& usable, std::string* bytes,
@@ -75,6 +76,11 @@ Status FinishSmallFileRead(size_t got, size_t max_bytes, std::string* bytes,
 // Whether anything (file, folder, ...) stands at `native_path`; false also
 // when the system cannot tell.
 bool PathExists(const std::string& native_path);
+
+// Whether the folder that holds, or would hold, the file at `native_path`
+// stands as a folder (links followed); false also when the system cannot
+// tell.
+bool FolderOfFileExists(const std::string& native_path);
 
 }  // namespace terazi
 

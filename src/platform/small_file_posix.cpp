@@ -77,4 +77,13 @@ bool PathExists(const std::string& native_path) {
   return ::stat(native_path.c_str(), &st) == 0;
 }
 
+bool FolderOfFileExists(const std::string& native_path) {
+  const size_t slash = native_path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                          : native_path.substr(0, slash);
+  struct stat st;
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace terazi

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/test_files.h"
@@ -86,8 +89,7 @@ TEST(SmallFileTest, SettledReadWaitsForAUsableFile) {
        SmallFileProblem::kNone, 4},
       {"never usable: taken as it is", "<a>wh", -1, true, "<a>wh",
        SmallFileProblem::kNone, -1},
-      // Not read again: nothing there, or nothing to read.
-      {"missing", nullptr, 1, false, "", SmallFileProblem::kMissing, 0},
+      // Not read again: nothing to read.
       {"too large", "<a>much too large for sixteen</a>", 1, false, "",
        SmallFileProblem::kTooLarge, 0},
   };
@@ -120,6 +122,61 @@ TEST(SmallFileTest, SettledReadWaitsForAUsableFile) {
       // the first few short waits and ten long ones.
       EXPECT_LE(seen.size(), 20u);
     }
+  }
+}
+
+// A file that its program saves by deleting it and renaming a new one into
+// place is missing for a moment. Where its folder stands, it is looked for
+// again for about a second; where no folder stands (a PC without the
+// program), at once missing. In each case another thread renames the file
+// into place, making its folder first where there is none, a fifth of that
+// second after the read begins; the read shows whether it was looked for.
+TEST(SmallFileTest, SettledReadLooksAgainForAMissingFileInAFolderThatStands) {
+  const std::string kWhole = "<a>whole</a>";
+  const struct {
+    const char* what;
+    bool folder;   // the file's folder stands when the read begins
+    bool appears;  // the file is renamed into place while it is read
+    bool ok;
+    std::string bytes;
+  } cases[] = {
+      {"renamed into place during the wait", true, true, true, kWhole},
+      {"missing throughout: missing after the wait", true, false, false, ""},
+      {"no folder: missing at once", false, true, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const std::filesystem::path folder =
+        std::filesystem::u8path(dir.Path("Lumuser"));
+    if (c.folder) std::filesystem::create_directory(folder);
+    const std::string path = dir.Path("Lumuser/LumSettings.txt");
+    std::thread saver([&]() {
+      if (!c.appears) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      dir.Write("LumSettings.new", kWhole);
+      std::filesystem::create_directories(folder);
+      std::filesystem::rename(
+          std::filesystem::u8path(dir.Path("LumSettings.new")),
+          std::filesystem::u8path(path));
+    });
+    int checked = 0;
+    std::string bytes = "left over";
+    SmallFileProblem problem = SmallFileProblem::kNone;
+    const Status s = ReadSettledSmallFile(
+        path, 16,
+        [&](const std::string& read) {
+          ++checked;
+          return read == kWhole;
+        },
+        &bytes, &problem);
+    saver.join();
+    EXPECT_EQ(s.ok(), c.ok) << s.message();
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(ProblemName(problem),
+              std::string(ProblemName(c.ok ? SmallFileProblem::kNone
+                                           : SmallFileProblem::kMissing)));
+    EXPECT_EQ(checked, c.ok ? 1 : 0);
   }
 }
 

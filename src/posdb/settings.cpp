@@ -196,8 +196,9 @@ PosSettings ReadPosSettings(const std::string& native_path) {
   std::string bytes;
   SmallFileProblem problem = SmallFileProblem::kNone;
   // A POS that saves its settings in place leaves them half-written for a
-  // moment: read like that they would send the run to the local database,
-  // which may hold an old copy of the prices.
+  // moment, and one that saves them by delete and rename leaves no file:
+  // read like that they would send the run to the local database, which may
+  // hold an old copy of the prices.
   const Status read = ReadSettledSmallFile(
       native_path, kMaxPosSettingsBytes,
       [](const std::string& read_bytes) {

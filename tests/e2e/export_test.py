@@ -1203,6 +1203,40 @@ class ExportTest(unittest.TestCase):
                 self.assertLess(result.seconds, 10, result)
                 print("local mode failed after %.3f s" % result.seconds)
 
+    def test_settings_deleted_and_renamed_while_read(self):
+        # A POS that saves its settings by deleting the file and renaming a
+        # new one into place leaves no file at the path for 50 ms each time
+        # (settings_rewriter.py). Every run, started in that moment, looks
+        # for the file again and exports from the database it names, never
+        # in local mode.
+        self.sqlite_settings(self.make_database("schema.sql",
+                                                "main_paths.sql"))
+        proc = subprocess.Popen(
+            [sys.executable, "-B",
+             os.path.join(HERE, "..", "settings_rewriter.py"), self.settings,
+             "50", "delete-rename"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+        def stop():
+            if proc.poll() is None:
+                proc.stdin.close()
+                proc.wait(timeout=10)
+        self.addCleanup(proc.stdout.close)
+        self.addCleanup(stop)
+        runs = 20
+        for run in range(runs):
+            self.write_old_files()
+            sqlserver.SettingsSavedWhileReadMixin.wait_for_half(proc)
+            result = self.run_program()
+            with self.subTest(run=run):
+                self.assert_completed(result, MAIN_WARNINGS, others=2)
+                self.assert_files(MAIN_SCALE, MAIN_PLU)
+        stop()
+        saves = proc.stdout.read().split()
+        self.assertEqual(saves[-2], "saves", saves[-4:])
+        print("%d runs while the settings were deleted and renamed %s times"
+              % (runs, saves[-1]))
+
     def test_settings_problems_are_named(self):
         # Each way the settings file can fail to give a connection string:
         # local mode is tried (and fails here, no SQL Server answers on

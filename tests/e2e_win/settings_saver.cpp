@@ -1,11 +1,14 @@
-// Saves a file over and over as a careful Windows program saves its settings:
-// the whole text into a new file beside it, then ReplaceFileW puts the new
-// file in its place. The text is the file's own when the saver starts. Runs
-// until a file named STOPFILE appears (polled between saves), then prints
-// "saves <n>" and one line "failed <error> <count>" for each error a save
-// met, and ends with status 0 when no save failed.
+// Saves a file over and over as a Windows program saves its settings: the
+// whole text into a new file beside it, then ReplaceFileW puts the new file
+// in its place, as a careful program does; or, with "delete-rename", the file
+// is deleted and 50 ms later the new file is renamed into its place
+// (MoveFileW), where it then stands for 150 ms. The text is the file's own
+// when the saver starts. Runs until a file named STOPFILE appears (polled
+// between saves), then prints "saves <n>" and one line "failed <error>
+// <count>" for each error a save met, and ends with status 0 when no save
+// failed.
 //
-// Usage: settings_saver.exe PATH STOPFILE
+// Usage: settings_saver.exe PATH STOPFILE [delete-rename]
 #include <windows.h>
 
 #include <cstdio>
@@ -44,8 +47,11 @@ DWORD WriteNew(const std::wstring& path, const std::string& bytes) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: settings_saver.exe PATH STOPFILE\n");
+  const bool delete_rename =
+      argc == 4 && std::wstring(argv[3]) == L"delete-rename";
+  if (argc != 3 && !delete_rename) {
+    std::fprintf(stderr,
+                 "usage: settings_saver.exe PATH STOPFILE [delete-rename]\n");
     return 2;
   }
   const std::wstring path = argv[1];
@@ -62,9 +68,15 @@ int wmain(int argc, wchar_t** argv) {
   std::map<DWORD, long> failures;
   while (GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES) {
     DWORD err = WriteNew(fresh, text);
-    if (err == 0 &&
-        !ReplaceFileW(path.c_str(), fresh.c_str(), nullptr,
-                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    if (delete_rename) {
+      if (err == 0 && !DeleteFileW(path.c_str())) err = GetLastError();
+      if (err == 0) {
+        Sleep(50);
+        if (!MoveFileW(fresh.c_str(), path.c_str())) err = GetLastError();
+      }
+    } else if (err == 0 && !ReplaceFileW(path.c_str(), fresh.c_str(), nullptr,
+                                         REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                         nullptr, nullptr)) {
       err = GetLastError();
     }
     if (err == 0) {
@@ -72,7 +84,7 @@ int wmain(int argc, wchar_t** argv) {
     } else {
       ++failures[err];
     }
-    Sleep(5);
+    Sleep(delete_rename ? 150 : 5);
   }
   std::printf("saves %ld\n", saves);
   for (const auto& f : failures) {
