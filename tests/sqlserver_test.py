@@ -439,18 +439,25 @@ class SettingsSavedWhileReadMixin:
     def start_rewriter(self):
         """A second process that rewrites the settings file in place, over
         and over, half-written for 50 ms each time (settings_rewriter.py)."""
+        return self.start_settings_rewriter(self, self.settings_path())
+
+    @staticmethod
+    def start_settings_rewriter(test, path, *mode):
+        """settings_rewriter.py saving the settings file at `path` over and
+        over, each save's gap 50 ms, in `mode` (in place by default), ended
+        by `test`'s cleanup or the stop function returned with it."""
         proc = subprocess.Popen(
             [sys.executable, "-B",
              os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                          "settings_rewriter.py"), self.settings_path(), "50"],
+                          "settings_rewriter.py"), path, "50", *mode],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
         def stop():
             if proc.poll() is None:
                 proc.stdin.close()
                 proc.wait(timeout=10)
-        self.addCleanup(proc.stdout.close)
-        self.addCleanup(stop)
+        test.addCleanup(proc.stdout.close)
+        test.addCleanup(stop)
         return proc, stop
 
     @staticmethod

@@ -1211,18 +1211,8 @@ class ExportTest(unittest.TestCase):
         # in local mode.
         self.sqlite_settings(self.make_database("schema.sql",
                                                 "main_paths.sql"))
-        proc = subprocess.Popen(
-            [sys.executable, "-B",
-             os.path.join(HERE, "..", "settings_rewriter.py"), self.settings,
-             "50", "delete-rename"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-        def stop():
-            if proc.poll() is None:
-                proc.stdin.close()
-                proc.wait(timeout=10)
-        self.addCleanup(proc.stdout.close)
-        self.addCleanup(stop)
+        proc, stop = sqlserver.SettingsSavedWhileReadMixin \
+            .start_settings_rewriter(self, self.settings, "delete-rename")
         runs = 20
         for run in range(runs):
             self.write_old_files()
