@@ -3,7 +3,10 @@
 
 The zip holds the two programs, each for its Windows, and the Turkish guide;
 its entries carry nothing of the machine that built it (sorted, one fixed
-date, no Unix modes, no extra fields). The guide is what Notepad shows on any
+date, no Unix modes, no extra fields). Both programs start on Windows 7 SP1
+(POSReady 7, on many 32-bit POS terminals): they import only DLLs that every
+Windows has and none of the functions that came with a later Windows, which
+the program finds at run time where it uses them. The guide is what Notepad shows on any
 Windows (UTF-8 with BOM, CR LF), fits three pages as Notepad prints them
 (about 50 lines of 78 columns a page at its default font and margins, not
 66), and explains every message the program can show: the texts are taken from the one list of them in the
@@ -47,6 +50,129 @@ def pe_machine_and_subsystem(image):
     optional = pe + 24
     subsystem = struct.unpack_from("<H", image, optional + 68)[0]
     return machine, subsystem
+
+
+def pe_imports(image):
+    """{DLL name upper-cased: [function names]} of a PE image's import table
+    (PE32 and PE32+), and whether it has delay-loaded imports."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
+    optional = pe + 24
+    wide = struct.unpack_from("<H", image, optional)[0] == 0x20B  # PE32+
+    directories = optional + (112 if wide else 96)
+    import_rva = struct.unpack_from("<I", image, directories + 8)[0]
+    delay_rva = struct.unpack_from("<I", image, directories + 13 * 8)[0]
+    table = optional + optional_size
+    spans = [struct.unpack_from("<II4xI", image, table + 40 * i + 8)
+             for i in range(sections)]  # virtual size, address, raw offset
+
+    def offset(rva):
+        for size, address, raw in spans:
+            if address <= rva < address + size:
+                return raw + rva - address
+        raise ValueError(f"RVA {rva:#x} in no section")
+
+    def c_string(rva):
+        start = offset(rva)
+        return image[start:image.index(b"\0", start)].decode("ascii")
+
+    thunk_size, ordinal_flag = (8, 1 << 63) if wide else (4, 1 << 31)
+    imports = {}
+    descriptor = offset(import_rva) if import_rva else None
+    while descriptor is not None:
+        lookup, _, _, name, first = struct.unpack_from("<5I", image,
+                                                       descriptor)
+        if not (lookup or name or first):
+            break
+        functions = imports.setdefault(c_string(name).upper(), [])
+        thunk = offset(lookup or first)
+        while True:
+            value = int.from_bytes(image[thunk:thunk + thunk_size], "little")
+            if value == 0:
+                break
+            if not value & ordinal_flag:
+                functions.append(c_string(value + 2))  # past the hint
+            thunk += thunk_size
+        descriptor += 20
+    return imports, delay_rva != 0
+
+
+# The system DLLs that every Windows has, from Windows 7 SP1 on.
+WINDOWS_DLLS = {"KERNEL32.DLL", "MSVCRT.DLL", "USER32.DLL", "GDI32.DLL",
+                "ODBC32.DLL", "ADVAPI32.DLL"}
+
+# Functions of those DLLs that Windows 7 SP1 lacks, with the Windows that
+# brought each (Microsoft's documentation, "Minimum supported client"): an
+# import of any of them keeps the program from starting there. The mingw-w64
+# runtime that is linked in (winpthreads) finds GetSystemTimePreciseAsFileTime
+# at run time, as the program finds the DPI functions.
+LATER_THAN_WINDOWS_7 = {
+    # kernel32
+    "AddDllDirectory": "8",  # 7 only with KB2533623
+    "CopyFile2": "8",
+    "CreateFile2": "8",
+    "CreateFileMappingFromApp": "10",
+    "DeleteSynchronizationBarrier": "8",
+    "DiscardVirtualMemory": "8.1",
+    "EnterSynchronizationBarrier": "8",
+    "GetCurrentPackageFullName": "8",
+    "GetCurrentPackageId": "8",
+    "GetCurrentThreadStackLimits": "8",
+    "GetFirmwareType": "8",
+    "GetOverlappedResultEx": "8",
+    "GetProcessInformation": "8",
+    "GetProcessMitigationPolicy": "8",
+    "GetSystemTimePreciseAsFileTime": "8",
+    "GetTempPath2A": "11",
+    "GetTempPath2W": "11",
+    "GetThreadDescription": "10 1607",
+    "GetThreadInformation": "8",
+    "InitializeSynchronizationBarrier": "8",
+    "MapViewOfFile3": "10 1803",
+    "OfferVirtualMemory": "8.1",
+    "PrefetchVirtualMemory": "8",
+    "QueryInterruptTime": "10",
+    "QueryUnbiasedInterruptTimePrecise": "10",
+    "ReclaimVirtualMemory": "8.1",
+    "RemoveDllDirectory": "8",  # 7 only with KB2533623
+    "SetDefaultDllDirectories": "8",  # 7 only with KB2533623
+    "SetProcessInformation": "8",
+    "SetProcessMitigationPolicy": "8",
+    "SetThreadDescription": "10 1607",
+    "SetThreadInformation": "8",
+    "VirtualAlloc2": "10 1803",
+    "WaitOnAddress": "8",
+    "WakeByAddressAll": "8",
+    "WakeByAddressSingle": "8",
+    # user32
+    "AdjustWindowRectExForDpi": "10 1607",
+    "AreDpiAwarenessContextsEqual": "10 1607",
+    "EnableMouseInPointer": "8",
+    "EnableNonClientDpiScaling": "10 1607",
+    "GetAwarenessFromDpiAwarenessContext": "10 1607",
+    "GetDpiForSystem": "10 1607",
+    "GetDpiForWindow": "10 1607",
+    "GetDpiFromDpiAwarenessContext": "10 1803",
+    "GetPointerInfo": "8",
+    "GetPointerType": "8",
+    "GetSystemDpiForProcess": "10 1803",
+    "GetSystemMetricsForDpi": "10 1607",
+    "GetThreadDpiAwarenessContext": "10 1607",
+    "GetWindowDpiAwarenessContext": "10 1607",
+    "IsValidDpiAwarenessContext": "10 1607",
+    "LogicalToPhysicalPointForPerMonitorDPI": "8.1",
+    "PhysicalToLogicalPointForPerMonitorDPI": "8.1",
+    "SetCoalescableTimer": "8",
+    "SetProcessDpiAwarenessContext": "10 1703",
+    "SetThreadDpiAwarenessContext": "10 1607",
+    "SetThreadDpiHostingBehavior": "10 1803",
+    "SystemParametersInfoForDpi": "10 1607",
+    # shcore (Windows 8.1), were one of them imported from another DLL
+    "GetDpiForMonitor": "8.1",
+    "GetProcessDpiAwareness": "8.1",
+    "GetScaleFactorForMonitor": "8.1",
+    "SetProcessDpiAwareness": "8.1",
+}
 
 
 def c_string_literals(text):
@@ -169,6 +295,21 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(pe_machine_and_subsystem(self.zip.read(name)),
                              (machine, 2),  # IMAGE_SUBSYSTEM_WINDOWS_GUI
                              name)
+
+    def test_each_exe_starts_on_windows_7(self):
+        for name in EXES:
+            imports, delayed = pe_imports(self.zip.read(name))
+            # The table is read at all: calls that every build makes.
+            self.assertIn("MessageBoxW", imports.get("USER32.DLL", []), name)
+            self.assertIn("CreateFileW", imports.get("KERNEL32.DLL", []),
+                          name)
+            # A delay-loaded import would be missed here.
+            self.assertFalse(delayed, name)
+            self.assertLessEqual(set(imports), WINDOWS_DLLS, name)
+            later = {f"{dll}!{f} (Windows {LATER_THAN_WINDOWS_7[f]})"
+                     for dll, functions in imports.items()
+                     for f in functions if f in LATER_THAN_WINDOWS_7}
+            self.assertEqual(later, set(), name)
 
     def test_guide_is_utf8_with_bom_and_crlf_on_three_pages(self):
         data = self.guide_bytes

@@ -20,11 +20,14 @@ void ShowMessage(const std::string& title, const std::string& text,
                  MessageIcon icon);
 
 // Whether ShowMessage shows the whole of `text` with its title, its OK
-// button and the lines around them inside the screen's work area (the screen
-// less the taskbar), where Windows puts the box: the box's font, at the
-// screen's scaling, wraps the text at the box's width, and a box taller than
-// the work area would hide its first lines and its button. Always true on a
-// terminal, which prints the whole text.
+// button and the lines around them inside the work area (the screen less the
+// taskbar) of the monitor the box opens on: that of the foreground window,
+// else the primary one, where ShowMessage puts the box. The box's font, at
+// the DPI the box is drawn at there (that monitor's own for a program that
+// runs PerMonitorV2 on Windows 10 1703 and later, else the system's), wraps
+// the text at the box's width, and a box taller than the work area would
+// hide its first lines and its button. Always true on a terminal, which
+// prints the whole text.
 bool MessageFitsScreen(const std::string& text);
 
 // Tells a user who started the program the wrong way how to start it: on
