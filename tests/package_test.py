@@ -6,12 +6,12 @@ its entries carry nothing of the machine that built it (sorted, one fixed
 date, no Unix modes, no extra fields). Both programs start on Windows 7 SP1
 (POSReady 7, on many 32-bit POS terminals): they import only DLLs that every
 Windows has and none of the functions that came with a later Windows, which
-the program finds at run time where it uses them. The guide is what Notepad shows on any
-Windows (UTF-8 with BOM, CR LF), fits three pages as Notepad prints them
-(about 50 lines of 78 columns a page at its default font and margins, not
-66), and explains every message the program can show: the texts are taken from the one list of them in the
-program's sources (src/texts/texts.h), so a new text without its explanation
-fails here.
+the program finds at run time where it uses them. The guide is what Notepad
+shows on any Windows (UTF-8 with BOM, CR LF), fits three pages as Notepad
+prints them (about 50 lines of 78 columns a page at its default font and
+margins, not 66), and explains every message the program can show: the
+texts are taken from the one list of them in the program's sources
+(src/texts/texts.h), so a new text without its explanation fails here.
 
 Usage: package_test.py --zip dist/terazi-aktar-<version>.zip [unittest args]
        package_test.py GuideTextsTest   (the guide in package/ against the

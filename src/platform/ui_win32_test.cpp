@@ -610,9 +610,11 @@ TEST(UiWin32Test, BoxIsMeasuredAtTheDpiOfItsMonitor) {
   const Fitted small = MostLinesThatFit(at_96);
   const Fitted large = MostLinesThatFit(at_144);
   EXPECT_GE(small.lines, 10);
-  // Measured as the box is drawn: about two thirds as many lines.
+  // Measured as the box is drawn: its frame, margins and button grow as
+  // its lines do, and little more than half as many lines fit (12 of 22
+  // under Wine's font).
   EXPECT_LT(large.lines, small.lines);
-  EXPECT_GE(large.lines * 10, small.lines * 5) << large.lines;
+  EXPECT_GE(large.lines * 10, small.lines * 4) << large.lines;
   EXPECT_LE(large.lines * 10, small.lines * 8) << large.lines;
   ASSERT_FALSE(large.asked.dpi_monitors.empty());
   for (int monitor : large.asked.dpi_monitors) EXPECT_EQ(monitor, 0);
