@@ -218,10 +218,16 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
     ShowMessage(kAppTitle, text, MessageIcon::kError);
     return 1;
   }
-  const std::string& completion = head.front();
   const std::string text = FitToScreen(head, ReportLists(outcome));
+  // What changed on the scale is no warning: with only that to list, the
+  // message names the report file without one.
+  const bool names_report =
+      outcome.report == FillText(kReportFileLine, {{"dosya", kReportFilePath}});
+  const std::string plain =
+      names_report ? FitToScreen({head.front(), outcome.report}, {})
+                   : head.front();
   ShowMessage(kAppTitle, text,
-              text == completion ? MessageIcon::kNone : MessageIcon::kWarning);
+              text == plain ? MessageIcon::kNone : MessageIcon::kWarning);
   return 0;
 }
 
