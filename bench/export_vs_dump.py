@@ -13,8 +13,10 @@ export wrote (odbc_fetch --durable-write): the floor of the job on this path;
 and, for comparison, the sqlite3 command line writing the rows to a file.
 The export runs where the scale file of its previous run stands, which it
 reads and compares with the lines it writes, as at a restaurant; it also runs
-in a second prefix whose files are removed before each run (a first run,
-nothing to read). Prints per size the median seconds of each, the medians of
+in a second prefix where, before each run, the first byte of the previous
+TERAZI.txt is changed, so that the run replaces files of the same sizes but
+reads no more than the first line of the old one (no scale file: nothing
+compared). Prints per size the median seconds of each, the medians of
 the runs' ratios of the export to the floor (the goal), to the bare fetch and
 to the dump, and the export's peak memory, then the sha256 of both files per
 size, the cost of the old scale file (export with it / without it, goal at
@@ -151,12 +153,13 @@ def alternate(commands, runs):
     return times
 
 
-def emptied(folder):
-    """A step that removes every file in `folder`."""
-    def empty():
-        for name in os.listdir(folder):
-            os.remove(os.path.join(folder, name))
-    return empty
+def spoiled(path):
+    """A step that makes the file at `path` no scale file by its first
+    byte, in place."""
+    def spoil():
+        with open(path, "r+b") as f:
+            f.write(b"X")
+    return spoil
 
 
 def median_ratio(times, a, b, what=0):
@@ -213,7 +216,8 @@ def bench_size(program, fetch, workdir, rows):
     prefix = make_prefix("Driver=SQLite3;Database=" + db)
     env = dict(os.environ, WINEPREFIX=prefix)
     out_dir = os.path.join(prefix, "drive_c", "aktar")
-    # The first run of every turn: no old scale file to read.
+    # The export without the old scale file's reading: the same files
+    # replaced, the old TERAZI.txt no scale file from its first line.
     first_prefix = make_prefix("Driver=SQLite3;Database=" + db)
     first_env = dict(os.environ, WINEPREFIX=first_prefix)
     first_out = os.path.join(first_prefix, "drive_c", "aktar")
@@ -226,6 +230,7 @@ def bench_size(program, fetch, workdir, rows):
     try:
         # A first run of each warms the page cache and checks the output.
         timed(export, env)
+        timed(export, first_env)
         timed(dump)
         files, digests = check_files(out_dir, expected)
         with open(dump_file, "rb") as f:
@@ -241,7 +246,8 @@ def bench_size(program, fetch, workdir, rows):
         durable = durable_floor(floor, os.path.join(prefix, "floor"), files)
         times = alternate({"export": (export, env), "fetch": (floor, None),
                            "floor": (durable, None), "dump": (dump, None),
-                           "first": (export, first_env, emptied(first_out))},
+                           "first": (export, first_env, spoiled(
+                               os.path.join(first_out, SCALE_FILE)))},
                           runs_for(rows))
         # Both runs write the same bytes: the comparison only reads.
         if check_files(first_out, expected)[1] != digests:
@@ -319,8 +325,9 @@ def main():
         print(goal_line("export / floor at %d rows" % rows, r["floor_ratio"],
                         FLOOR_GOAL))
     for rows, r in results.items():
-        print("old scale file at %d rows: export %.3f s with the previous "
-              "TERAZI.txt in place, %.3f s without; cpu ratio %.2f" %
+        print("old scale file at %d rows: export %.3f s reading and comparing "
+              "the previous TERAZI.txt, %.3f s with it no scale file; cpu "
+              "ratio %.2f" %
               (rows, r["export"], r["first"], r["old_file_cpu_ratio"]))
         print(goal_line("export with an old TERAZI.txt of the same rows / "
                         "without at %d rows" % rows, r["old_file_ratio"],

@@ -699,6 +699,7 @@ class ExportTest(unittest.TestCase):
         self.aktar = os.path.join(self.drive_c, "aktar")
         os.makedirs(os.path.dirname(self.settings))
         os.makedirs(self.aktar)
+        self.scale_before = None
 
     # Fixtures ------------------------------------------------------------
 

@@ -277,6 +277,10 @@ class ScreenCases:
     def run_on_screen(self, screen):
         """Runs the program on `screen` and reads its one box: returns the
         exit status, the box's text and its layout ({name: value})."""
+        # The scale file the run replaces, which its message compares with.
+        path = os.path.join(self.aktar, fixtures.SCALE_FILE)
+        self.scale_before = (self.read_file(fixtures.SCALE_FILE)
+                             if os.path.isfile(path) else None)
         self.set_scaling(screen[2])
         exit_file = os.path.join(self.program_dir, "exit.txt")
         if os.path.exists(exit_file):
@@ -376,10 +380,14 @@ class ScreenCases:
                           share_all=True)
                 status, text, layout = self.run_on_screen(screen)
                 self.assertEqual(status, 1, text)
+                # TERAZI.txt was replaced: after the first run, by the same.
+                changes = ("" if self.scale_before is None else
+                           "\n" + fixtures.NO_CHANGES)
                 self.assertTrue(text.startswith(
                     fixtures.WRITTEN + "C:\\aktar\\TERAZI.txt\n" +
                     fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: " +
-                    ACCESS_DENIED + "\n" + FILES_DISAGREE + "\n\n"), text)
+                    ACCESS_DENIED + "\n" + FILES_DISAGREE + changes + "\n\n"),
+                    text)
                 self.assert_lists(text)
                 self.assertIn("\n\n" + fixtures.REPORT_LINE + "\n\n", text)
                 self.assert_on_screen(screen, layout)
@@ -416,6 +424,7 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         os.makedirs(os.path.dirname(self.settings))
         os.makedirs(self.aktar)
+        self.scale_before = None
 
     # Fixtures ------------------------------------------------------------
 
