@@ -158,6 +158,68 @@ TEST(ReportFileTest, NoListNoSection) {
   EXPECT_TRUE(ListSections(&left_out, clashes, &inexact, 1254).empty());
 }
 
+// What changed against the old scale file is the first section, and a run
+// with changes alone has a report; none without changes or an old file.
+TEST(ReportFileTest, ChangesComeFirst) {
+  ScratchDir dir;
+  std::string scale, list;
+  (void)BuildLines(ProductRowOf("1001", "Ayran", "12.50"), &scale, &list);
+  dir.Write("TERAZI.txt", scale + "\r\n\r\n");
+  struct Case {
+    const char* what;
+    const char* price;  // of the new line
+    bool clash;
+    std::vector<std::string> headings;
+  };
+  const Case cases[] = {
+      {"no change", "12.50", false, {}},
+      {"a price alone",
+       "13",
+       false,
+       {"Önceki terazi dosyasına göre değişen 1 PLU kodu:"}},
+      {"a price and a clash",
+       "13",
+       true,
+       {"Önceki terazi dosyasına göre değişen 1 PLU kodu:",
+        "1 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla var. "
+        "Terazi bir PLU kodu için bunlardan yalnız birini tutar; etikete "
+        "yanlış fiyat çıkabilir:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScaleChanges changes;
+    changes.ReadOld(dir.Path("TERAZI.txt"));
+    LeftOutRows left_out;
+    PluClashes clashes;
+    InexactNames inexact;
+    std::string new_scale, new_list;
+    const ProductRow row = ProductRowOf("1001", "Ayran", c.price);
+    (void)BuildLines(row, &new_scale, &new_list);
+    changes.AddNew(new_scale);
+    clashes.Add(row, new_scale, new_list);
+    if (c.clash) {
+      const ProductRow other = ProductRowOf("2002", "Kola", "1");
+      std::string a, b;
+      (void)BuildLines(other, &a, &b);
+      clashes.Add(other, a, b);
+      const ProductRow other2 = ProductRowOf("2002", "Kola", "2");
+      a.clear();
+      b.clear();
+      (void)BuildLines(other2, &a, &b);
+      clashes.Add(other2, a, b);
+    }
+    std::vector<std::string> headings;
+    for (const ReportSection& section :
+         ListSections(&left_out, clashes, &inexact, 1254, &changes)) {
+      headings.push_back(section.heading);
+    }
+    EXPECT_EQ(headings, c.headings);
+    // Without the scale file replaced, no changes are listed.
+    EXPECT_EQ(ListSections(&left_out, clashes, &inexact, 1254).size(),
+              c.clash ? 1u : 0u);
+  }
+}
+
 // PutReport with the folder that put the scale files in place.
 TEST(ReportFileTest, PutReportWritesOrRemovesUnderTheLock) {
   struct Case {

@@ -35,8 +35,8 @@ struct Lines {
 };
 
 void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
-              LeftOutRows* left_out, PluClashes* clashes,
-              InexactNames* inexact) {
+              LeftOutRows* left_out, PluClashes* clashes, InexactNames* inexact,
+              ScaleChanges* changes) {
   if (row.barcode.null) return;
   if (Utf16CodePoints(row.barcode.text) != kPluWidth) {
     ++files->other_barcodes;
@@ -51,7 +51,10 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
     clashes->Add(row, lines->scale_file.line(), lines->plu_list.line());
   }
   if (!faults.name_exact) inexact->Add(row);
-  if (faults.scale_line == LineFault::kNone) ++files->scale_lines;
+  if (faults.scale_line == LineFault::kNone) {
+    ++files->scale_lines;
+    if (changes != nullptr) changes->AddNew(lines->scale_file.line());
+  }
   AppendLine(&lines->scale_file, &files->scale_file());
   AppendLine(&lines->plu_list, &files->plu_list());
 }
@@ -59,8 +62,11 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
 }  // namespace
 
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
-                PluClashes* clashes, InexactNames* inexact) {
+                PluClashes* clashes, InexactNames* inexact,
+                ScaleChanges* changes) {
   rows->MakeSets(kSets);
+  // Without an old scale file there is nothing to compare the lines with.
+  if (changes != nullptr && !changes->comparing()) changes = nullptr;
   Lines lines;
   ProductRow row;
   return Pipeline(kSets).Run(
@@ -69,7 +75,7 @@ Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
         const size_t count = rows->Rows(set);
         for (size_t i = 0; i < count; ++i) {
           rows->Read(set, i, &row);
-          WriteRow(row, files, &lines, left_out, clashes, inexact);
+          WriteRow(row, files, &lines, left_out, clashes, inexact, changes);
         }
         return Status();
       });

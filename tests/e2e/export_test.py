@@ -237,10 +237,69 @@ REPORT_NOT_REMOVED = ("Eski aktarım raporu silinemedi: "
                       "C:\\aktar\\Aktarım raporu.txt: ")
 
 
-def with_report(lists):
+def with_report(lists, changes=""):
     """The lists after the completion message (each after an empty line),
-    led by the line that names the report file; "" without lists."""
-    return "\n\n" + REPORT_LINE + lists if lists else ""
+    led by the line that names the report file, which is also written when
+    the `changes` line tells of changes; "" without either."""
+    if lists or changes.startswith(CHANGES_PREFIX):
+        return "\n\n" + REPORT_LINE + lists
+    return ""
+
+
+# The line after the count when TERAZI.txt was replaced: what changed against
+# the scale file it replaced, that nothing did, or that the old file was no
+# scale file. A run without an old file has none.
+CHANGES_PREFIX = "Önceki terazi dosyasına göre: "
+NO_CHANGES = "Terazi dosyası öncekiyle aynı: değişen fiyat, ad ya da PLU yok."
+NOT_COMPARED = "Önceki terazi dosyası okunamadı; değişenler gösterilmedi."
+
+
+def changes_line(changes):
+    return "\n" + changes if changes else ""
+
+
+# A menu, and the database changed after a run: three prices, a name, an
+# item added and two removed; what the next run tells of it, in the box and
+# in the report (each kind in the order of the PLU codes).
+CHANGES_MENU = [("Ayran", "1001", "12.50"), ("Kola", "1002", "10"),
+                ("Su", "1003", "5"), ("Çay", "1004", "7"),
+                ("Soda", "1005", "6"), ("Tost", "1006", "40")]
+CHANGES_SQL = """
+UPDATE MenuItemPrices SET Price = 13 WHERE Id = 1;
+UPDATE MenuItemPrices SET Price = 11 WHERE Id = 2;
+UPDATE MenuItemPrices SET Price = 6 WHERE Id = 3;
+UPDATE MenuItems SET Name = 'Karışık Tost' WHERE Id = 6;
+DELETE FROM MenuItemPrices WHERE Id IN (4, 5);
+INSERT INTO MenuItems VALUES (7, 'Kahve', '1007');
+INSERT INTO MenuItemPortions VALUES (7, 7, 'N');
+INSERT INTO MenuItemPrices VALUES (7, 7, 30);
+"""
+CHANGED_MENU = [("Ayran", "1001", "13"), ("Kola", "1002", "11"),
+                ("Su", "1003", "6"), ("Karışık Tost", "1006", "40"),
+                ("Kahve", "1007", "30")]
+CHANGES = (CHANGES_PREFIX + "3 ürünün fiyatı değişti, 1 ürünün adı "
+           "değişti, 1 yeni PLU, 2 PLU çıkarıldı.")
+CHANGES_REPORT = [
+    "Önceki terazi dosyasına göre değişen 7 PLU kodu:",
+    "Fiyatı değişti: PLU 1001 Ayran: 12,50 → 13,00",
+    "Fiyatı değişti: PLU 1002 Kola: 10,00 → 11,00",
+    "Fiyatı değişti: PLU 1003 Su: 5,00 → 6,00",
+    "Adı değişti: PLU 1006: Tost → Karışık Tost",
+    "Yeni: PLU 1007: Kahve 30,00",
+    "Çıkarıldı: PLU 1004: Çay 7,00",
+    "Çıkarıldı: PLU 1005: Soda 6,00",
+]
+
+
+def menu_files(rows):
+    """Both files of `rows` (name, 4-digit barcode without leading zeros,
+    price with at most two decimals) as the program writes them."""
+    scale, plu = [], []
+    for name, barcode, price in rows:
+        hundredths = round(float(price) * 100)
+        scale.append(scale_line(barcode, name, "%08d" % hundredths))
+        plu.append(plu_line(name, barcode, str(hundredths)))
+    return b"".join(scale) + CRLF, b"".join(plu) + CRLF
 
 
 # main_paths.sql: after the rows left out, the two portions of Şiş Köfte,
@@ -640,6 +699,7 @@ class ExportTest(unittest.TestCase):
         self.aktar = os.path.join(self.drive_c, "aktar")
         os.makedirs(os.path.dirname(self.settings))
         os.makedirs(self.aktar)
+        self.scale_before = None
 
     # Fixtures ------------------------------------------------------------
 
@@ -721,6 +781,12 @@ class ExportTest(unittest.TestCase):
         return env
 
     def run_program(self, *args, wrapper=(), preexec_fn=None, timeout=120):
+        # The scale file the run replaces, to know what its message tells
+        # of it.
+        path = os.path.join(self.aktar, SCALE_FILE)
+        self.scale_before = None
+        if os.path.isfile(path):
+            self.scale_before = self.read_file(SCALE_FILE)
         start = time.monotonic()
         proc = subprocess.run(list(wrapper) + [PROGRAM] + list(args),
                               env=self.program_env(),
@@ -733,15 +799,30 @@ class ExportTest(unittest.TestCase):
             self.assertNotIn(secret, result.stdout + result.stderr, result)
         return result
 
-    def assert_completed(self, result, left_out="", others=0):
+    def unchanged_scale_file(self):
+        """The changes line of a run of run_program whose scale file is as
+        the one it replaced, or where there was none, or where the old one
+        was the fixture's: a run over another scale file names its changes."""
+        if self.scale_before is None:
+            return ""
+        if self.scale_before == OLD_SCALE:
+            return NOT_COMPARED
+        self.assertEqual(self.scale_before, self.read_file(SCALE_FILE),
+                         "the test names the changes it expects")
+        return NO_CHANGES
+
+    def assert_completed(self, result, left_out="", others=0, changes=None):
         """Exit 0 and the completion message, byte for byte, with the count
         of the items in the scale file as written and of the `others` rows
-        whose barcode is not 4 characters long; `left_out` is what follows
+        whose barcode is not 4 characters long, then the line `changes`
+        (None: as unchanged_scale_file says); `left_out` is what follows
         it when rows were left out of a file or PLU codes clash."""
+        if changes is None:
+            changes = self.unchanged_scale_file()
         self.assertEqual(result.returncode, 0, result)
         self.assertEqual(result.stdout, completion(
-            self.read_file(SCALE_FILE), others) + with_report(left_out) + "\n",
-                         result)
+            self.read_file(SCALE_FILE), others) + changes_line(changes) +
+            with_report(left_out, changes) + "\n", result)
         self.assertEqual(len(COMPLETION), 97)
         self.assertEqual(result.stderr, "", result)
 
@@ -791,7 +872,9 @@ class ExportTest(unittest.TestCase):
         self.assert_files(MAIN_SCALE, MAIN_PLU)
         self.sqlite_settings(self.make_database("schema.sql", SECOND_RUN_SQL,
                                                 name="second.db"))
-        self.assert_completed(self.run_program())
+        # The eight PLU codes of the first run are gone from the scale.
+        self.assert_completed(self.run_program(), changes=(
+            CHANGES_PREFIX + "1 yeni PLU, 8 PLU çıkarıldı."))
         self.assert_files(SECOND_SCALE, SECOND_PLU)
 
     def test_rows_left_out_are_listed(self):
@@ -816,7 +899,8 @@ class ExportTest(unittest.TestCase):
         # Sütlaç (251) and Türk Kahvesi (25200) are counted, not exported.
         self.assertEqual(result.stdout, COMPLETION + "\n" + (
             "Terazi dosyasına 12 ürün yazıldı; barkodu 4 karakter olmayan 2 "
-            "ürün aktarılmadı.\n\n" + REPORT_LINE + "\n\n"
+            "ürün aktarılmadı.\n" + NOT_COMPARED + "\n\n" + REPORT_LINE +
+            "\n\n"
             "2 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla "
             "var. Terazi bir PLU kodu için bunlardan yalnız birini tutar; "
             "etikete yanlış fiyat çıkabilir:\n"
@@ -908,7 +992,9 @@ class ExportTest(unittest.TestCase):
                            (0, 0, -1))
         self.assertLessEqual(before - 1, when)
         self.assertLessEqual(when, time.time() + 1)
+        # (The fixture's old scale file is no scale file.)
         self.assertEqual(rest, count_line(self.read_file(SCALE_FILE))[1:] +
+                         changes_line(NOT_COMPARED) +
                          report_lists(left_out, REPORT_CLASH_LINES,
                                       REPORT_INEXACT_LINES, None) + "\n")
         self.assertEqual(len(left_out), 12)
@@ -916,12 +1002,46 @@ class ExportTest(unittest.TestCase):
         self.assertTrue(self.read_file(SCALE_FILE).startswith(LEFT_OUT_SCALE[:-2]))
 
         # A run with nothing to list removes it: it never tells of an
-        # older run.
+        # older run. (Without the old scale file it has no changes to tell.)
+        os.remove(os.path.join(self.aktar, SCALE_FILE))
         self.sqlite_settings(self.make_database(
             "schema.sql", SECOND_RUN_SQL, name="clean.db"))
         self.assert_completed(self.run_program())
         self.assert_files(SECOND_SCALE, SECOND_PLU)
         self.assertIsNone(self.read_report())
+
+    def test_what_changed_since_the_last_scale_file(self):
+        database = self.make_database("schema.sql", menu_sql(CHANGES_MENU))
+        self.sqlite_settings(database)
+        # A first run: no old scale file, nothing told of it.
+        result = self.run_program()
+        self.assert_completed(result, changes="")
+        self.assertNotIn("Önceki", result.stdout)
+        self.assert_files(*menu_files(CHANGES_MENU))
+        self.assertIsNone(self.read_report())
+        # The POS changes its database; the next run tells exactly that, in
+        # one line, and the report lists each change.
+        subprocess.run(["sqlite3", "-bail", database], input=CHANGES_SQL,
+                       text=True, check=True)
+        result = self.run_program()
+        self.assert_completed(result, changes=CHANGES)
+        self.assertEqual(result.stdout.count(CHANGES), 1, result)
+        self.assertNotIn("PLU 1001", result.stdout)
+        # The comparison only reads: the files are as they always are.
+        self.assert_files(*menu_files(CHANGED_MENU))
+        report = self.read_report().split("\n")
+        self.assertEqual(report[1:], [
+            count_line(self.read_file(SCALE_FILE))[1:], CHANGES, ""] +
+            CHANGES_REPORT + [""], report)
+        # Nothing changed since: the line says so, and the report goes.
+        result = self.run_program()
+        self.assert_completed(result, changes=NO_CHANGES)
+        self.assert_files(*menu_files(CHANGED_MENU))
+        self.assertIsNone(self.read_report())
+        # An old file that is no scale file gives no comparison.
+        self.write_file(SCALE_FILE, OLD_SCALE)
+        self.assert_completed(self.run_program(), changes=NOT_COMPARED)
+        self.assert_files(*menu_files(CHANGED_MENU))
 
     def test_report_stays_when_the_files_stay(self):
         # A run that fails before the moves, or finds the folder busy, leaves
@@ -1001,18 +1121,21 @@ class ExportTest(unittest.TestCase):
                         os.environ.pop("TMPDIR", None)
                     else:
                         os.environ["TMPDIR"] = old_tmpdir
-                # The scale files as without a report, exit 0, and one line.
+                # The scale files as without a report, exit 0, and one line
+                # (after the line on the fixture's old scale file, which is
+                # no scale file).
                 self.assertEqual(result.returncode, 0, result)
                 self.assertEqual(result.stderr, "", result)
                 lines = result.stdout.split("\n")
-                self.assertEqual(lines[3], line, result)
-                self.assertEqual(lines[2], "", result)
+                self.assertEqual(lines[2], NOT_COMPARED, result)
+                self.assertEqual(lines[4], line, result)
+                self.assertEqual(lines[3], "", result)
                 self.assertNotIn(REPORT_LINE, result.stdout)
                 if database is clean:
                     self.assert_files(SECOND_SCALE, SECOND_PLU)
-                    self.assertEqual(len(lines), 5, result)
+                    self.assertEqual(len(lines), 6, result)
                 else:
-                    self.assertEqual(lines[4:6], ["", "12 ürün terazi "
+                    self.assertEqual(lines[5:7], ["", "12 ürün terazi "
                                                   "dosyalarına yazılamadı:"])
                 path = self.report_path()
                 if left == "/":
@@ -1602,6 +1725,7 @@ class ExportTest(unittest.TestCase):
                          (1, "", BUSY + "\n"), second)
         self.assertEqual((first.returncode, out.decode(), err.decode()),
                          (0, completion(new_scale, self.large_others()) +
+                          changes_line(NOT_COMPARED) +
                           with_report(self.large_clashes()) + "\n", ""))
         self.assertTrue(self.read_file(SCALE_FILE) == new_scale)
         self.assertTrue(self.read_file(PLU_FILE) == new_plu)

@@ -277,6 +277,10 @@ class ScreenCases:
     def run_on_screen(self, screen):
         """Runs the program on `screen` and reads its one box: returns the
         exit status, the box's text and its layout ({name: value})."""
+        # The scale file the run replaces, which its message compares with.
+        path = os.path.join(self.aktar, fixtures.SCALE_FILE)
+        self.scale_before = (self.read_file(fixtures.SCALE_FILE)
+                             if os.path.isfile(path) else None)
         self.set_scaling(screen[2])
         exit_file = os.path.join(self.program_dir, "exit.txt")
         if os.path.exists(exit_file):
@@ -352,7 +356,7 @@ class ScreenCases:
                 self.assertEqual(status, 0, text)
                 scale = self.read_file(fixtures.SCALE_FILE)
                 self.assertTrue(text.startswith(
-                    fixtures.completion(scale, others=2) + "\n\n"), text)
+                    self.completion(others=2) + "\n\n"), text)
                 self.assertEqual(fixtures.count_line(scale, 2),
                                  "\nTerazi dosyasına 48 ürün yazıldı; barkodu "
                                  "4 karakter olmayan 2 ürün aktarılmadı.")
@@ -376,10 +380,14 @@ class ScreenCases:
                           share_all=True)
                 status, text, layout = self.run_on_screen(screen)
                 self.assertEqual(status, 1, text)
+                # TERAZI.txt was replaced: after the first run, by the same.
+                changes = ("" if self.scale_before is None else
+                           "\n" + fixtures.NO_CHANGES)
                 self.assertTrue(text.startswith(
                     fixtures.WRITTEN + "C:\\aktar\\TERAZI.txt\n" +
                     fixtures.WRITE_FAILED + "C:\\aktar\\PLU LİSTE.txp: " +
-                    ACCESS_DENIED + "\n" + FILES_DISAGREE + "\n\n"), text)
+                    ACCESS_DENIED + "\n" + FILES_DISAGREE + changes + "\n\n"),
+                    text)
                 self.assert_lists(text)
                 self.assertIn("\n\n" + fixtures.REPORT_LINE + "\n\n", text)
                 self.assert_on_screen(screen, layout)
@@ -416,6 +424,7 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
             self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         os.makedirs(os.path.dirname(self.settings))
         os.makedirs(self.aktar)
+        self.scale_before = None
 
     # Fixtures ------------------------------------------------------------
 
@@ -467,11 +476,23 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         with open(os.path.join(self.aktar, name), "rb") as f:
             return f.read()
 
-    def completion(self, others=0):
+    def completion(self, others=0, changes=None):
         """The completion message with the count of the scale file as it
         stands and of the `others` rows whose barcode is not 4 characters
-        long."""
-        return fixtures.completion(self.read_file(fixtures.SCALE_FILE), others)
+        long, then the line `changes` (None: that of a run whose scale file
+        is as the one it replaced, or replaced none or the fixture's old
+        one)."""
+        scale = self.read_file(fixtures.SCALE_FILE)
+        if changes is None:
+            changes = ""
+            if self.scale_before == fixtures.OLD_SCALE:
+                changes = fixtures.NOT_COMPARED
+            elif self.scale_before is not None:
+                self.assertEqual(self.scale_before, scale,
+                                 "the test names the changes it expects")
+                changes = fixtures.NO_CHANGES
+        return (fixtures.completion(scale, others) +
+                fixtures.changes_line(changes))
 
     def assert_files(self, scale, plu):
         self.assertEqual(self.read_file(fixtures.SCALE_FILE), scale)
@@ -515,6 +536,10 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
 
     def start_program(self, *args, environment=None):
         """The shell's process that starts the program, and when it began."""
+        # The scale file the run replaces, which its message compares with.
+        path = os.path.join(self.aktar, fixtures.SCALE_FILE)
+        self.scale_before = (self.read_file(fixtures.SCALE_FILE)
+                             if os.path.isfile(path) else None)
         env = dict(os.environ, **(environment or {}))
         env["WINEDEBUG"] = "-all,trace+msgbox"
         start = time.monotonic()
@@ -692,7 +717,9 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
                 left_out, fixtures.REPORT_CLASH_LINES,
                 fixtures.REPORT_INEXACT_LINES, None) + "\n")
 
+        # Without the old scale file the clean run has no changes to list.
         os.remove(database)
+        os.remove(os.path.join(self.aktar, fixtures.SCALE_FILE))
         self.write_settings(self.make_database(
             "schema.sql", fixtures.SECOND_RUN_SQL))
         run = self.run_program()
@@ -700,6 +727,38 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         self.assertEqual(run.boxes, [self.completion()], run)
         self.assertFalse(os.path.exists(path))
         self.assert_files(fixtures.SECOND_SCALE, fixtures.SECOND_PLU)
+
+    def test_what_changed_since_the_last_scale_file(self):
+        # A run, then the database changed (three prices, a name, an item
+        # added, two removed): the next run's box tells exactly that on the
+        # line after the count, the report lists each change; a run with
+        # nothing changed says so. The files are as without the comparison.
+        database = self.make_database(
+            "schema.sql", fixtures.menu_sql(fixtures.CHANGES_MENU))
+        self.write_settings(database)
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.read, [("none", self.completion(changes=""))],
+                         run)
+        self.assert_files(*fixtures.menu_files(fixtures.CHANGES_MENU))
+        subprocess.run(["sqlite3", "-bail", database],
+                       input=fixtures.CHANGES_SQL, text=True, check=True)
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.returncode, 0, run)
+        self.assertEqual(run.read, [
+            ("none", self.completion(changes=fixtures.CHANGES) + "\n\n" +
+             fixtures.REPORT_LINE)], run)
+        self.assert_files(*fixtures.menu_files(fixtures.CHANGED_MENU))
+        path = os.path.join(self.aktar, fixtures.REPORT_FILE)
+        with open(path, "rb") as f:
+            report = f.read()[3:].decode("utf-8").split("\r\n")
+        self.assertEqual(report[1:], [
+            fixtures.count_line(self.read_file(fixtures.SCALE_FILE))[1:],
+            fixtures.CHANGES, ""] + fixtures.CHANGES_REPORT + [""], report)
+        run = self.run_program(read_boxes=True)
+        self.assertEqual(run.read, [
+            ("none", self.completion(changes=fixtures.NO_CHANGES))], run)
+        self.assert_files(*fixtures.menu_files(fixtures.CHANGED_MENU))
+        self.assertFalse(os.path.exists(path))
 
     def test_huge_values(self):
         # A 20,000,000-character name and a 5,000,000-character barcode
