@@ -42,10 +42,9 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-import export_test as fixtures  # noqa: E402  (the Linux tests' fixtures)
 sys.path.insert(0, os.path.join(HERE, ".."))
 import case_list  # noqa: E402
+import export_fixtures as fixtures  # noqa: E402  (shared with Linux's tests)
 import sqlserver_test as sqlserver  # noqa: E402  (server mode's fixtures)
 import tds_server  # noqa: E402
 
@@ -430,7 +429,7 @@ class ExportWinTest(ScreenCases, unittest.TestCase):
         script = []
         for part in sql:
             if part.endswith(".sql"):
-                with open(os.path.join(fixtures.HERE, part),
+                with open(os.path.join(fixtures.SQL_DIR, part),
                           encoding="utf-8") as f:
                     part = f.read()
             script.append(part)
