@@ -32,10 +32,6 @@ namespace {
 constexpr SQLLEN kTextBytes = (2 * kKeptTextChars + 1) * sizeof(SQLWCHAR);
 constexpr SQLLEN kPriceBytes = kKeptPriceChars + 2;
 
-SQLPOINTER IntegerAttribute(std::intptr_t value) {
-  return reinterpret_cast<SQLPOINTER>(value);
-}
-
 // ASCII case-insensitive comparison of a column name with a field name.
 bool SameName(std::u16string_view column, std::string_view field) {
   if (column.size() != field.size()) return false;
