@@ -100,12 +100,12 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   EXPECT_TRUE(files.plu_list().outcome.status.ok())
       << files.plu_list().outcome.status.message();
 
-  // Windows-1254 bytes: \xC7 Ç, \xDE Ş, \xFE ş, \xFD ı; a letter the code
-  // page lacks is '?'. An empty line stands where a line was not built.
+  // Windows-1254 bytes, in octal: \307 Ç, \336 Ş, \376 ş, \375 ı; a letter
+  // the code page lacks is '?'. An empty line stands where a line was not
+  // built.
   EXPECT_EQ(dir_.Read("TERAZI.txt"),
             FileOf({
-                "2701       \xC7"
-                "ay                  1   00001250010000100004",
+                "2701       \307ay                  1   00001250010000100004",
                 "",  // 0002: 1000000 does not fit the scale's price field
                 "",  // 12A4
                 "",  // 0003: no price
@@ -117,15 +117,13 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   EXPECT_EQ(
       dir_.Read("PLU LİSTE.txp"),
       FileOf({
-          std::string("0\t\xC7"
-                      "ay\t0\t1   \t7\t1250") +
-              kListTail,
-          std::string("0\tPahal\xFD\t0\t2   \t7\t100000000") + kListTail,
+          std::string("0\t\307ay\t0\t1   \t7\t1250") + kListTail,
+          std::string("0\tPahal\375\t0\t2   \t7\t100000000") + kListTail,
           "",
           "",
           std::string("0\tSu\t0\t40  \t7\t13") + kListTail,
           std::string("0\tPizza ?\t0\t50  \t7\t500") + kListTail,
-          std::string("0\t\xDEi\xFE ?\t0\t51  \t7\t100000000") + kListTail,
+          std::string("0\t\336i\376 ?\t0\t51  \t7\t100000000") + kListTail,
           "",
       }));
   EXPECT_EQ(left_out.count(), 5u);
@@ -154,7 +152,7 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
   (void)FinishOutputs(&files);
 
-  // Row i: PLU code 1000 + i (i < 9000), "Ürün" (\xDC r \xFC n in
+  // Row i: PLU code 1000 + i (i < 9000), "Ürün" (\334 r \374 n in
   // Windows-1254) and i * 100 + 25 hundredths, written out here on their own.
   std::vector<std::string> scale_lines;
   std::vector<std::string> list_lines;
@@ -162,9 +160,9 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
     const std::string plu = std::to_string(1000 + i);
     const std::string cents = std::to_string(i * 100 + 25);
     scale_lines.push_back(
-        "270" + plu + "    \xDCr\xFCn" + std::string(17, ' ') + plu +
+        "270" + plu + "    \334r\374n" + std::string(17, ' ') + plu +
         std::string(8 - cents.size(), '0') + cents + "010000100004");
-    list_lines.push_back("0\t\xDCr\xFCn\t0\t" + plu + "\t7\t" + cents +
+    list_lines.push_back("0\t\334r\374n\t0\t" + plu + "\t7\t" + cents +
                          kListTail);
   }
   EXPECT_EQ(dir_.Read("TERAZI.txt"), FileOf(scale_lines));
