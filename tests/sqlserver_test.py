@@ -28,16 +28,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tds_server  # pylint: disable=wrong-import-position
 import case_list  # pylint: disable=wrong-import-position
 
-QUERY = (
-    "SELECT dbo.MenuItemPrices.MenuItemPortionId, dbo.MenuItemPrices.Price, "
-    "dbo.MenuItems.Name, dbo.MenuItems.Barcode, "
-    "dbo.MenuItemPortions.MenuItemId FROM     dbo.MenuItemPrices "
-    "INNER JOIN   dbo.MenuItemPortions ON "
-    "dbo.MenuItemPrices.MenuItemPortionId = dbo.MenuItemPortions.Id "
-    "INNER JOIN                   dbo.MenuItems ON "
-    "dbo.MenuItemPortions.MenuItemId = dbo.MenuItems.Id "
-    "where MenuItems.Barcode  is not null")
-assert len(QUERY) == 407
+# The product query as the program sends it: the test server's text, which
+# it answers.
+QUERY = tds_server.PRODUCT_QUERY
 
 DONE_MESSAGE = ("TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu.Terazi "
                 "programından terazinize yolayabilirsiniz")

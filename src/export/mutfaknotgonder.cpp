@@ -60,13 +60,9 @@ struct SettingsWords {
 // Settings and mode: fills the state's connection text and mode from the POS
 // settings file.
 SettingsWords ChooseMode(ConnectionState* state) {
-  PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
-  state->posConnectionString = settings.connection_string;
-  ApplyModeRule(state);
-  if (state->connectionMode != kLocalMode) return SettingsWords();
-  if (settings.problem == SettingsProblem::kNone) {
-    settings.problem = SettingsProblem::kTooShort;
-  }
+  const PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
+  ApplyPosSettings(settings, state);
+  if (state->connectionMode == kServerMode) return SettingsWords();
   return {LocalConnectFailedHeadline(settings),
           SettingsProblemMessage(settings), SettingsWarning(settings)};
 }

@@ -208,20 +208,6 @@ size_t WritePluListLine(const RowValues& values, std::string_view name,
   return static_cast<size_t>(at - start);
 }
 
-// Every check comes before a line is written, so a failed line leaves its
-// string as it was.
-void AppendScaleLine(const RowValues& values, std::string_view name,
-                     std::string* out) {
-  char line[kScaleLineWidth];
-  out->append(line, WriteScaleLine(values, name, line));
-}
-
-void AppendPluListLine(const RowValues& values, std::string_view name,
-                       std::string* out) {
-  char line[kLongestPluListLine];
-  out->append(line, WritePluListLine(values, name, line));
-}
-
 // Both lines into whatever holds them: the faults, and each line that can
 // be built given to `scale` or `list` with the name's bytes for it (a
 // caller that wants one line gives the other a function that does
@@ -249,37 +235,6 @@ LineFaults BuildBoth(const ProductRow& row, const Scale& scale,
 }
 
 }  // namespace
-
-LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
-  return BuildBoth(
-             row,
-             [&](const RowValues& values, std::string_view name) {
-               AppendScaleLine(values, name, out);
-             },
-             [](const RowValues&, std::string_view) {})
-      .scale_line;
-}
-
-LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
-  return BuildBoth(
-             row, [](const RowValues&, std::string_view) {},
-             [&](const RowValues& values, std::string_view name) {
-               AppendPluListLine(values, name, out);
-             })
-      .plu_list_line;
-}
-
-LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
-                      std::string* plu_list_line) {
-  return BuildBoth(
-      row,
-      [&](const RowValues& values, std::string_view name) {
-        AppendScaleLine(values, name, scale_line);
-      },
-      [&](const RowValues& values, std::string_view name) {
-        AppendPluListLine(values, name, plu_list_line);
-      });
-}
 
 LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
                       LineBuffer* plu_list_line) {

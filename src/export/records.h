@@ -95,21 +95,12 @@ enum class LineFault {
   kPriceTooLong,      // the price's digits do not fit the line's price field
 };
 
-// Both builders append their line as it goes into the file: in the ANSI
-// code page, one byte per character (AppendAnsi), so that only the name is
-// ever converted.
-
-// Appends the row's scale line (56 characters, no line end) to `out` and
-// returns kNone; returns the fault and appends nothing when the line cannot
-// be built. Its price field takes 0 to 999,999.99 (eight digits of
-// hundredths).
-LineFault BuildScaleLine(const ProductRow& row, std::string* out);
-
-// Appends the row's PLU list line (21 tab-separated fields, no line end) to
-// `out` and returns kNone; returns the fault and appends nothing when the
-// line cannot be built. Its price field takes what is written in 9
-// characters: -999,999.99 to 9,999,999.99.
-LineFault BuildPluListLine(const ProductRow& row, std::string* out);
+// A line is built as it goes into its file: in the ANSI code page, one byte
+// per character, only the name converted (WriteAnsi). The scale line is 56
+// characters and takes a price of 0 to 999,999.99 (eight digits of
+// hundredths); the PLU list line is 21 tab-separated fields and takes what
+// is written in 9 characters: -999,999.99 to 9,999,999.99. Neither has a
+// line end.
 
 // The faults of a row's two lines, kNone where a line was built, and
 // whether the name went into the lines built with every letter as the
@@ -122,11 +113,6 @@ struct LineFaults {
   bool name_exact = true;
 };
 
-// Both builders at once: the same lines and faults, with the barcode, the
-// price and the name read once for the two.
-LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
-                      std::string* plu_list_line);
-
 // A line as the row walk builds it, in place: room for the longest line of
 // either file and its line end.
 struct LineBuffer {
@@ -135,8 +121,9 @@ struct LineBuffer {
   std::string_view line() const { return std::string_view(bytes, size); }
 };
 
-// BuildLines into line buffers: each line built replaces what its buffer
-// held, a line not built leaves it empty.
+// Builds the row's two lines into line buffers, with the barcode, the price
+// and the name read once for the two: each line built replaces what its
+// buffer held, a line not built (its fault not kNone) leaves it empty.
 LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
                       LineBuffer* plu_list_line);
 

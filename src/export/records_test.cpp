@@ -37,61 +37,39 @@ const char* FaultName(LineFault fault) {
   return "?";
 }
 
-// BuildLines gives what the two builders give, lines and faults alike,
-// into strings and into line buffers (which a line not built leaves empty,
-// whatever they held).
-void ExpectBuildLinesAsTheBuilders(const ProductRow& row) {
-  std::string scale = "before\xFE";
-  std::string list = scale;
-  std::string scale_alone = scale;
-  std::string list_alone = scale;
+// The row's lines as the row walk builds them (BuildLines into line
+// buffers), in UTF-8, or "(failed: <fault>)". A line not built leaves its
+// buffer empty, whatever it held.
+struct BuiltLines {
+  std::string scale;
+  std::string list;
+};
+
+std::string LineOrFault(LineFault fault, const LineBuffer& line,
+                        const ProductRow& row) {
+  if (fault != LineFault::kNone) {
+    EXPECT_EQ(line.size, 0u) << Describe(row);
+    return std::string("(failed: ") + FaultName(fault) + ")";
+  }
+  return U32ToUtf8(DecodeAnsi(std::string(line.line())));
+}
+
+BuiltLines LinesOf(const ProductRow& row) {
+  LineBuffer scale;
+  LineBuffer list;
+  scale.size = list.size = 7;
   const LineFaults faults = BuildLines(row, &scale, &list);
-  EXPECT_EQ(faults.scale_line, BuildScaleLine(row, &scale_alone))
-      << Describe(row);
-  EXPECT_EQ(faults.plu_list_line, BuildPluListLine(row, &list_alone))
-      << Describe(row);
-  EXPECT_EQ(scale, scale_alone) << Describe(row);
-  EXPECT_EQ(list, list_alone) << Describe(row);
-
-  LineBuffer scale_buffer;
-  LineBuffer list_buffer;
-  scale_buffer.size = list_buffer.size = 7;
-  const LineFaults in_buffers = BuildLines(row, &scale_buffer, &list_buffer);
-  EXPECT_EQ(in_buffers.scale_line, faults.scale_line) << Describe(row);
-  EXPECT_EQ(in_buffers.plu_list_line, faults.plu_list_line) << Describe(row);
-  EXPECT_EQ(in_buffers.name_exact, faults.name_exact) << Describe(row);
-  EXPECT_EQ(scale_buffer.line(), scale.substr(7)) << Describe(row);
-  EXPECT_EQ(list_buffer.line(), list.substr(7)) << Describe(row);
-}
-
-// The builders' lines (code page bytes) in UTF-8, or "(failed: <fault>)". A
-// builder appends to what is already there, and on failure leaves it
-// untouched. Each row is also given to BuildLines.
-std::string ScaleLine(const ProductRow& row) {
-  ExpectBuildLinesAsTheBuilders(row);
-  const std::string before = "before\xFE";
-  std::string out = before;
-  const LineFault fault = BuildScaleLine(row, &out);
-  EXPECT_EQ(out.compare(0, before.size(), before), 0) << Describe(row);
-  if (fault != LineFault::kNone) {
-    EXPECT_EQ(out, before) << Describe(row);
-    return std::string("(failed: ") + FaultName(fault) + ")";
+  BuiltLines lines{LineOrFault(faults.scale_line, scale, row),
+                   LineOrFault(faults.plu_list_line, list, row)};
+  if (faults.scale_line == LineFault::kNone) {
+    EXPECT_EQ(scale.size, 56u) << Describe(row);
   }
-  EXPECT_EQ(out.size() - before.size(), 56u) << Describe(row);
-  return U32ToUtf8(DecodeAnsi(out.substr(before.size())));
+  return lines;
 }
 
-std::string PluListLine(const ProductRow& row) {
-  const std::string before = "before\xFE";
-  std::string out = before;
-  const LineFault fault = BuildPluListLine(row, &out);
-  EXPECT_EQ(out.compare(0, before.size(), before), 0) << Describe(row);
-  if (fault != LineFault::kNone) {
-    EXPECT_EQ(out, before) << Describe(row);
-    return std::string("(failed: ") + FaultName(fault) + ")";
-  }
-  return U32ToUtf8(DecodeAnsi(out.substr(before.size())));
-}
+std::string ScaleLine(const ProductRow& row) { return LinesOf(row).scale; }
+
+std::string PluListLine(const ProductRow& row) { return LinesOf(row).list; }
 
 std::string ExpectedScaleLine(const std::string& plu,
                               const std::string& scale_name,
@@ -269,7 +247,8 @@ TEST(RecordsTest, NameExactness) {
   };
   for (const Case& c : cases) {
     const ProductRow row = ProductRowOf(c.barcode, c.name, c.price);
-    std::string scale, list;
+    LineBuffer scale;
+    LineBuffer list;
     EXPECT_EQ(BuildLines(row, &scale, &list).name_exact, c.exact)
         << Describe(row);
   }
@@ -333,7 +312,6 @@ TEST(RecordsTest, PriceTooLongToReadFailsBothLines) {
     row.price_too_long = true;
     EXPECT_EQ(ScaleLine(row), "(failed: price too long)") << beginning;
     EXPECT_EQ(PluListLine(row), "(failed: price too long)") << beginning;
-    ExpectBuildLinesAsTheBuilders(row);
   }
 }
 

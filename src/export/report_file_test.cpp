@@ -8,6 +8,7 @@
 
 #include "export/records.h"
 #include "testing/test_files.h"
+#include "testing/test_lines.h"
 #include "testing/test_rows.h"
 
 namespace terazi {
@@ -130,7 +131,7 @@ TEST(ReportFileTest, ListSectionsHaveEveryItem) {
     for (const char* price : {"1", "2"}) {
       const ProductRow row = ProductRowOf(barcode.c_str(), "Çay", price);
       std::string scale, list;
-      ASSERT_EQ(BuildLines(row, &scale, &list).scale_line, LineFault::kNone);
+      ASSERT_EQ(AppendLines(row, &scale, &list).scale_line, LineFault::kNone);
       clashes.Add(row, scale, list);
       // Two portions of one item: one name.
       inexact.Add(ProductRowOf(barcode.c_str(), "Pizza 🍕"));

@@ -32,10 +32,6 @@ namespace {
 constexpr SQLLEN kTextBytes = (2 * kKeptTextChars + 1) * sizeof(SQLWCHAR);
 constexpr SQLLEN kPriceBytes = kKeptPriceChars + 2;
 
-SQLPOINTER IntegerAttribute(std::intptr_t value) {
-  return reinterpret_cast<SQLPOINTER>(value);
-}
-
 // ASCII case-insensitive comparison of a column name with a field name.
 bool SameName(std::u16string_view column, std::string_view field) {
   if (column.size() != field.size()) return false;
@@ -370,28 +366,11 @@ Status ProductQuery::GetValue(const Column& column, size_t index,
   return Status();
 }
 
-Status ProductQuery::Next(ProductRow* row, bool* has_row) {
-  *has_row = false;
-  if (!statement_.get()) return Status::Error(kQueryNotOpen);
-  while (next_in_own_ >= own_.size()) {
-    if (done_) return Status();
-    next_in_own_ = 0;
-    bool last = false;
-    Status s = Fetch(&own_, &last);
-    if (!s.ok()) return s;
-  }
-  own_.Read(next_in_own_++, row);
-  *has_row = true;
-  return Status();
-}
-
 void ProductQuery::Close() {
   statement_.Reset();
   mode_ = FetchMode::kAuto;
   done_ = false;
   rows_fetched_ = 0;
-  own_.count_ = 0;
-  next_in_own_ = 0;
 }
 
 }  // namespace terazi

@@ -120,10 +120,6 @@ class ProductQuery {
   // thread. A failure ends the walk.
   Status Fetch(FetchedRows* rows, bool* last);
 
-  // Moves to the next row and fills `row` (whose buffers are reused);
-  // `*has_row` becomes false after the last row. A failure ends the walk.
-  Status Next(ProductRow* row, bool* has_row);
-
   // Ends the query and frees the statement.
   void Close();
 
@@ -156,9 +152,6 @@ class ProductQuery {
   bool done_ = false;
   SQLULEN rows_fetched_ = 0;
   std::vector<SQLUSMALLINT> row_status_;
-  // The rows Next hands out one by one.
-  FetchedRows own_;
-  size_t next_in_own_ = 0;
 };
 
 }  // namespace terazi
