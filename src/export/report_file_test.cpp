@@ -164,7 +164,7 @@ TEST(ReportFileTest, NoListNoSection) {
 TEST(ReportFileTest, ChangesComeFirst) {
   ScratchDir dir;
   std::string scale, list;
-  (void)BuildLines(ProductRowOf("1001", "Ayran", "12.50"), &scale, &list);
+  (void)AppendLines(ProductRowOf("1001", "Ayran", "12.50"), &scale, &list);
   dir.Write("TERAZI.txt", scale + "\r\n\r\n");
   struct Case {
     const char* what;
@@ -195,18 +195,18 @@ TEST(ReportFileTest, ChangesComeFirst) {
     InexactNames inexact;
     std::string new_scale, new_list;
     const ProductRow row = ProductRowOf("1001", "Ayran", c.price);
-    (void)BuildLines(row, &new_scale, &new_list);
+    (void)AppendLines(row, &new_scale, &new_list);
     changes.AddNew(new_scale);
     clashes.Add(row, new_scale, new_list);
     if (c.clash) {
       const ProductRow other = ProductRowOf("2002", "Kola", "1");
       std::string a, b;
-      (void)BuildLines(other, &a, &b);
+      (void)AppendLines(other, &a, &b);
       clashes.Add(other, a, b);
       const ProductRow other2 = ProductRowOf("2002", "Kola", "2");
       a.clear();
       b.clear();
-      (void)BuildLines(other2, &a, &b);
+      (void)AppendLines(other2, &a, &b);
       clashes.Add(other2, a, b);
     }
     std::vector<std::string> headings;

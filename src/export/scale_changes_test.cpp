@@ -11,6 +11,7 @@
 
 #include "export/records.h"
 #include "testing/test_files.h"
+#include "testing/test_lines.h"
 #include "testing/test_rows.h"
 
 namespace terazi {
@@ -29,7 +30,7 @@ std::vector<std::string> LinesOf(const std::vector<Row>& rows) {
   for (const Row& r : rows) {
     std::string scale, list;
     const LineFaults faults =
-        BuildLines(ProductRowOf(r.barcode, r.name, r.price), &scale, &list);
+        AppendLines(ProductRowOf(r.barcode, r.name, r.price), &scale, &list);
     lines.push_back(faults.scale_line == LineFault::kNone ? scale : "");
   }
   return lines;
@@ -218,8 +219,9 @@ TEST(ScaleChangesTest, ComparesByPluCode) {
 
 TEST(ScaleChangesTest, OldFileThatIsNoScaleFileGivesNoComparison) {
   const std::string line = LinesOf({{"1001", "Ayran", "12.50"}})[0];
-  std::string plu_list;
-  (void)BuildPluListLine(ProductRowOf("1001", "Ayran", "12.50"), &plu_list);
+  std::string scale_line, plu_list;
+  (void)AppendLines(ProductRowOf("1001", "Ayran", "12.50"), &scale_line,
+                    &plu_list);
   auto with = [&line](size_t at, const char* bytes) {
     std::string changed = line;
     changed.replace(at, strlen(bytes), bytes);
