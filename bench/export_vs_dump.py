@@ -53,6 +53,10 @@ SQLITE_OPTIONS = ";StepAPI=1;NoCreat=1;Timeout=5000"
 # The goal on this path: the export at most this many times the floor (bare
 # fetch and durable write) at every size.
 FLOOR_GOAL = 1.2
+# And at most this many times the floor's CPU time (user and system, both
+# threads), at every size on either path: the second processor is not free
+# on a terminal whose POS program runs beside the export.
+CPU_GOAL = 1.3
 SCALE_FILE = "TERAZI.txt"
 LIST_FILE = "PLU LİSTE.txp"
 MB = 1024 * 1024
@@ -287,6 +291,9 @@ def main():
     for rows, r in results.items():
         print(goal_line("export / floor at %d rows" % rows, r["floor_ratio"],
                         FLOOR_GOAL))
+    for rows, r in results.items():
+        print(goal_line("export / floor cpu at %d rows" % rows,
+                        r["floor_cpu_ratio"], CPU_GOAL))
     if 100000 in results and 1000000 in results:
         growth = results[1000000]["export"] / results[100000]["export"]
         print("export at 1000000 rows / at 100000 rows: %.2f (target <= 12)" %
