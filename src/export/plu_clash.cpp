@@ -64,7 +64,7 @@ PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
   variants_.reserve(kPluCodes);
 }
 
-void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
+void PluClashes::Add(const ProductRowView& row, std::string_view scale_line,
                      std::string_view plu_list_line) {
   const uint16_t plu = PluNumber(scale_line);
   uint16_t& index = entry_of_[plu];

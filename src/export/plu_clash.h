@@ -30,8 +30,12 @@ class PluClashes {
   // Notes a row whose scale line and PLU list line were both built, as they
   // go into the files (no line end). A row left out of a file is never
   // noted: it puts no price on the scale.
-  void Add(const ProductRow& row, std::string_view scale_line,
+  void Add(const ProductRowView& row, std::string_view scale_line,
            std::string_view plu_list_line);
+  void Add(const ProductRow& row, std::string_view scale_line,
+           std::string_view plu_list_line) {
+    Add(ViewOf(row), scale_line, plu_list_line);
+  }
 
   // How many PLU codes were written with more than one price or name.
   size_t count() const { return clashing_; }

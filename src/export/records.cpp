@@ -34,10 +34,10 @@ static_assert(Tabs(kPluListHead) + Tabs(kPluListBeforePlu) +
 // spaces, then ASCII digits, then spaces (at least one digit) is a number
 // here; anything else, a barcode of any other length included, has no PLU
 // code and fails the line.
-bool PluCode(const TextValue& barcode, char plu[kPluWidth]) {
+bool PluCode(const TextView& barcode, char plu[kPluWidth]) {
   // Spaces and digits are one unit each, so a barcode of other than 4 units
   // is no number of 4 characters either.
-  const std::u16string& b = barcode.text;
+  const std::u16string_view b = barcode.text;
   if (barcode.null || b.size() != kPluWidth) return false;
   size_t i = 0;
   while (i < b.size() && b[i] == u' ') ++i;
@@ -81,38 +81,48 @@ struct NameBytes {
 // The first `chars` characters of the name (none for a null name), each
 // control character as a space. The code page gives a byte below 0x20 or
 // DEL only for those controls themselves, whatever its best fit, and the
-// bytes are looked at once more so that no such byte ever reaches a field.
-void ConvertName(const TextValue& name, size_t chars, NameBytes* out) {
+// bytes are looked at once more (NameCodePage::Learn) so that no such byte
+// ever reaches a field.
+void ConvertName(const TextView& name, size_t chars, NameCodePage* code_page,
+                 NameBytes* out) {
   const std::u16string_view units =
-      name.null ? std::u16string_view() : std::u16string_view(name.text);
-  out->exact = true;
-  // Printable ASCII, most of any menu text, is one unit a character and its
-  // own byte in every ANSI code page; the code page is asked only from the
-  // first other unit.
+      name.null ? std::u16string_view() : name.text;
+  // Up to the first surrogate, nearly always the whole name, a unit is a
+  // character.
   const size_t limit = std::min(units.size(), chars);
-  size_t ascii = 0;
-  for (; ascii < limit; ++ascii) {
-    const char16_t u = units[ascii];
-    if (u < 0x20 || u >= 0x7F) break;
-    out->bytes[ascii] = static_cast<char>(u);
+  const char16_t* const unit = units.data();
+  char* const bytes = out->bytes;
+  uint16_t entries = NameCodePage::kExact;
+  size_t k = 0;
+  for (; k < limit; ++k) {
+    const char16_t u = unit[k];
+    // Printable ASCII, most of any menu text, is its own byte in every ANSI
+    // code page.
+    if (static_cast<char16_t>(u - 0x20) < 0x5F) {
+      bytes[k] = static_cast<char>(u);
+      continue;
+    }
+    if ((u & 0xF800) == 0xD800) break;
+    const uint16_t entry = code_page->Of(u);
+    bytes[k] = static_cast<char>(entry);
+    entries &= entry;
   }
-  if (ascii == limit) {
-    out->size = limit;
-    return;
-  }
-  char32_t cleaned[sizeof out->bytes];
-  const size_t n =
-      ascii + DecodeUtf16(units.substr(ascii), chars - ascii, cleaned + ascii);
-  for (size_t k = ascii; k < n; ++k) {
-    if (IsControl(cleaned[k])) cleaned[k] = U' ';
+  size_t n = k;
+  // From a surrogate on: a pair is one character, a lone surrogate U+FFFD.
+  for (size_t i = k; n < chars && i < units.size(); ++n) {
+    const std::u16string_view rest = units.substr(i);
+    char32_t c;
+    DecodeUtf16(rest, 1, &c);
+    i += Utf16UnitsOf(rest, 1);
+    const uint16_t entry =
+        c < 0x10000 && (c & 0xF800) != 0xD800
+            ? code_page->Of(static_cast<char16_t>(c))
+            : NameCodePage::Learn(c);
+    bytes[n] = static_cast<char>(entry);
+    entries &= entry;
   }
   out->size = n;
-  out->exact = WriteAnsi(std::u32string_view(cleaned + ascii, n - ascii),
-                         out->bytes + ascii);
-  for (size_t k = ascii; k < n; ++k) {
-    char& c = out->bytes[k];
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  }
+  out->exact = (entries & NameCodePage::kExact) != 0;
 }
 
 // Whether the price fits the scale line's picture "#00000000" (at least
@@ -142,7 +152,7 @@ struct RowValues {
 
 // The fault that fails both lines (the barcode is looked at before the
 // price: null, then cut, then no number), or kNone with `values` filled.
-LineFault ReadRowValues(const ProductRow& row, RowValues* values) {
+LineFault ReadRowValues(const ProductRowView& row, RowValues* values) {
   if (!PluCode(row.barcode, values->plu)) return LineFault::kBarcodeNotNumber;
   if (row.price_null) return LineFault::kNoPrice;
   // Only the beginning of such a text was read, so its number is unknown:
@@ -227,8 +237,8 @@ void AppendPluListLine(const RowValues& values, std::string_view name,
 // caller that wants one line gives the other a function that does
 // nothing).
 template <typename Scale, typename List>
-LineFaults BuildBoth(const ProductRow& row, const Scale& scale,
-                     const List& list) {
+LineFaults BuildBoth(const ProductRowView& row, NameCodePage* code_page,
+                     const Scale& scale, const List& list) {
   RowValues values;
   const LineFault fault = ReadRowValues(row, &values);
   if (fault != LineFault::kNone) return LineFaults{fault, fault};
@@ -241,7 +251,8 @@ LineFaults BuildBoth(const ProductRow& row, const Scale& scale,
   // The name is converted once, as far as the longer of the lines built
   // takes it, and is exact when the characters those lines hold are.
   NameBytes name;
-  ConvertName(row.name, list_built ? kListNameWidth : kScaleNameWidth, &name);
+  ConvertName(row.name, list_built ? kListNameWidth : kScaleNameWidth,
+              code_page, &name);
   faults.name_exact = name.exact;
   if (scale_built) scale(values, name.first(kScaleNameWidth));
   if (list_built) list(values, name.first(kListNameWidth));
@@ -250,9 +261,19 @@ LineFaults BuildBoth(const ProductRow& row, const Scale& scale,
 
 }  // namespace
 
+uint16_t NameCodePage::Learn(char32_t c) {
+  if (IsControl(c)) return kKnown | kExact | ' ';
+  char b;
+  const bool exact = WriteAnsi(std::u32string_view(&c, 1), &b);
+  if (static_cast<unsigned char>(b) < 0x20 || b == 0x7F) b = ' ';
+  return static_cast<uint16_t>(kKnown | (exact ? kExact : 0) |
+                               static_cast<unsigned char>(b));
+}
+
 LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
+  NameCodePage names;
   return BuildBoth(
-             row,
+             ViewOf(row), &names,
              [&](const RowValues& values, std::string_view name) {
                AppendScaleLine(values, name, out);
              },
@@ -261,8 +282,9 @@ LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
 }
 
 LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
+  NameCodePage names;
   return BuildBoth(
-             row, [](const RowValues&, std::string_view) {},
+             ViewOf(row), &names, [](const RowValues&, std::string_view) {},
              [&](const RowValues& values, std::string_view name) {
                AppendPluListLine(values, name, out);
              })
@@ -271,8 +293,9 @@ LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
 
 LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
                       std::string* plu_list_line) {
+  NameCodePage names;
   return BuildBoth(
-      row,
+      ViewOf(row), &names,
       [&](const RowValues& values, std::string_view name) {
         AppendScaleLine(values, name, scale_line);
       },
@@ -283,10 +306,16 @@ LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
 
 LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
                       LineBuffer* plu_list_line) {
+  NameCodePage names;
+  return BuildLines(ViewOf(row), &names, scale_line, plu_list_line);
+}
+
+LineFaults BuildLines(const ProductRowView& row, NameCodePage* names,
+                      LineBuffer* scale_line, LineBuffer* plu_list_line) {
   scale_line->size = 0;
   plu_list_line->size = 0;
   return BuildBoth(
-      row,
+      row, names,
       [&](const RowValues& values, std::string_view name) {
         scale_line->size = WriteScaleLine(values, name, scale_line->bytes);
       },

@@ -7,7 +7,9 @@
 #define TERAZI_EXPORT_RECORDS_H_
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -139,6 +141,43 @@ struct LineBuffer {
 // held, a line not built leaves it empty.
 LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
                       LineBuffer* plu_list_line);
+
+// The byte each character of a name takes in the lines (the ANSI code
+// page's, AppendAnsi, a control character's a space) and whether it is
+// exact, asked of the code page once for a character as the characters
+// come and kept, so that a walk over many names costs one look-up a
+// character. Used by one thread, for names in one code page.
+class NameCodePage {
+ public:
+  // The entry of `unit`, a UTF-16 unit that is no surrogate: its byte in
+  // the low 8 bits, kExact when exact.
+  uint16_t Of(char16_t unit) {
+    uint32_t& slot = slots_[unit % kSlots];
+    if (slot >> 15 == (uint32_t{unit} << 1 | 1)) {
+      return static_cast<uint16_t>(slot);
+    }
+    const uint16_t entry = Learn(unit);
+    slot = uint32_t{unit} << 16 | entry;
+    return entry;
+  }
+  // The entry of any character, asked of the code page each time.
+  static uint16_t Learn(char32_t c);
+
+  static constexpr uint16_t kExact = 0x100;
+
+ private:
+  // Set in every entry learnt, so that a slot never filled matches none.
+  static constexpr uint16_t kKnown = 0x8000;
+  // Direct-mapped by the unit's low bits: the letters of a language's
+  // names (the Turkish ones lie between U+00C0 and U+0160) each get their
+  // own slot; two units that share one only cost asking again.
+  static constexpr size_t kSlots = 512;
+  std::array<uint32_t, kSlots> slots_{};
+};
+
+// BuildLines of a row viewed where it lies, the name's bytes from `names`.
+LineFaults BuildLines(const ProductRowView& row, NameCodePage* names,
+                      LineBuffer* scale_line, LineBuffer* plu_list_line);
 
 }  // namespace terazi
 

@@ -32,9 +32,13 @@ void AppendLine(LineBuffer* line, Output* file) {
 struct Lines {
   LineBuffer scale_file;
   LineBuffer plu_list;
+  NameCodePage names;
+  // A copy of a row that is noted as left out or inexact, whose notes
+  // take a row of their own.
+  ProductRow row;
 };
 
-void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
+void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
               LeftOutRows* left_out, PluClashes* clashes,
               InexactNames* inexact) {
   if (row.barcode.null) return;
@@ -43,14 +47,18 @@ void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
     return;
   }
   const LineFaults faults =
-      BuildLines(row, &lines->scale_file, &lines->plu_list);
+      BuildLines(row, &lines->names, &lines->scale_file, &lines->plu_list);
   if (faults.scale_line != LineFault::kNone ||
       faults.plu_list_line != LineFault::kNone) {
-    left_out->Add(row, faults.scale_line, faults.plu_list_line);
+    CopyRow(row, &lines->row);
+    left_out->Add(lines->row, faults.scale_line, faults.plu_list_line);
   } else {
     clashes->Add(row, lines->scale_file.line(), lines->plu_list.line());
   }
-  if (!faults.name_exact) inexact->Add(row);
+  if (!faults.name_exact) {
+    CopyRow(row, &lines->row);
+    inexact->Add(lines->row);
+  }
   if (faults.scale_line == LineFault::kNone) ++files->scale_lines;
   AppendLine(&lines->scale_file, &files->scale_file());
   AppendLine(&lines->plu_list, &files->plu_list());
@@ -62,7 +70,7 @@ Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
                 PluClashes* clashes, InexactNames* inexact) {
   rows->MakeSets(kSets);
   Lines lines;
-  ProductRow row;
+  ProductRowView row;
   return Pipeline(kSets).Run(
       [&](size_t set, bool* last) { return rows->Fill(set, last); },
       [&](size_t set) {
