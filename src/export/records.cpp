@@ -307,11 +307,16 @@ LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
 LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
                       LineBuffer* plu_list_line) {
   NameCodePage names;
-  return BuildLines(ViewOf(row), &names, scale_line, plu_list_line);
+  LineAt scale{scale_line->bytes};
+  LineAt list{plu_list_line->bytes};
+  const LineFaults faults = BuildLines(ViewOf(row), &names, &scale, &list);
+  scale_line->size = scale.size;
+  plu_list_line->size = list.size;
+  return faults;
 }
 
 LineFaults BuildLines(const ProductRowView& row, NameCodePage* names,
-                      LineBuffer* scale_line, LineBuffer* plu_list_line) {
+                      LineAt* scale_line, LineAt* plu_list_line) {
   scale_line->size = 0;
   plu_list_line->size = 0;
   return BuildBoth(

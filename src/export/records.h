@@ -175,9 +175,18 @@ class NameCodePage {
   std::array<uint32_t, kSlots> slots_{};
 };
 
-// BuildLines of a row viewed where it lies, the name's bytes from `names`.
+// A line built in place: at `bytes`, which has room for the longest line
+// of either file (and what the caller adds after it).
+struct LineAt {
+  char* bytes = nullptr;
+  std::size_t size = 0;  // the line's; 0 when it was not built
+  std::string_view line() const { return std::string_view(bytes, size); }
+};
+
+// BuildLines of a row viewed where it lies, each line written at its
+// place, the name's bytes from `names`.
 LineFaults BuildLines(const ProductRowView& row, NameCodePage* names,
-                      LineBuffer* scale_line, LineBuffer* plu_list_line);
+                      LineAt* scale_line, LineAt* plu_list_line);
 
 }  // namespace terazi
 

@@ -18,18 +18,9 @@ static_assert(sizeof kLineEnd - 1 == 2, "line buffers have room for two");
 // (about 100 KB a set).
 constexpr size_t kSets = 8;
 
-// Ends `line` and appends it to `file` unless its writing already failed; a
-// line that was not built leaves an empty line.
-void AppendLine(LineBuffer* line, Output* file) {
-  if (!file->file->writing()) return;
-  line->bytes[line->size] = kLineEnd[0];
-  line->bytes[line->size + 1] = kLineEnd[1];
-  // A failure is kept by the writer, which takes no more bytes.
-  (void)file->file->Append(std::string_view(line->bytes, line->size + 2));
-}
-
 // The scratch space of the line building, kept between rows.
 struct Lines {
+  // Where a line goes whose file takes no more bytes.
   LineBuffer scale_file;
   LineBuffer plu_list;
   NameCodePage names;
@@ -37,6 +28,25 @@ struct Lines {
   // take a row of their own.
   ProductRow row;
 };
+
+// A line with its line end takes no more than this.
+constexpr size_t kLineRoom = sizeof(LineBuffer::bytes);
+
+// Where the next line of `file` is built: in place after its bytes while
+// it is being written, else in `scratch`.
+LineAt LineIn(Output* file, LineBuffer* scratch) {
+  char* const room = file->file->Room(kLineRoom);
+  return LineAt{room != nullptr ? room : scratch->bytes};
+}
+
+// Ends the line built at `line` (an empty line when it was not built) and
+// gives it to `file` unless its writing failed.
+void AddLine(const LineAt& line, Output* file, const LineBuffer& scratch) {
+  if (line.bytes == scratch.bytes) return;
+  line.bytes[line.size] = kLineEnd[0];
+  line.bytes[line.size + 1] = kLineEnd[1];
+  file->file->Added(line.size + 2);
+}
 
 void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
               LeftOutRows* left_out, PluClashes* clashes,
@@ -46,22 +56,23 @@ void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
     ++files->other_barcodes;
     return;
   }
-  const LineFaults faults =
-      BuildLines(row, &lines->names, &lines->scale_file, &lines->plu_list);
+  LineAt scale = LineIn(&files->scale_file(), &lines->scale_file);
+  LineAt list = LineIn(&files->plu_list(), &lines->plu_list);
+  const LineFaults faults = BuildLines(row, &lines->names, &scale, &list);
   if (faults.scale_line != LineFault::kNone ||
       faults.plu_list_line != LineFault::kNone) {
     CopyRow(row, &lines->row);
     left_out->Add(lines->row, faults.scale_line, faults.plu_list_line);
   } else {
-    clashes->Add(row, lines->scale_file.line(), lines->plu_list.line());
+    clashes->Add(row, scale.line(), list.line());
   }
   if (!faults.name_exact) {
     CopyRow(row, &lines->row);
     inexact->Add(lines->row);
   }
   if (faults.scale_line == LineFault::kNone) ++files->scale_lines;
-  AppendLine(&lines->scale_file, &files->scale_file());
-  AppendLine(&lines->plu_list, &files->plu_list());
+  AddLine(scale, &files->scale_file(), lines->scale_file);
+  AddLine(list, &files->plu_list(), lines->plu_list);
 }
 
 }  // namespace
