@@ -66,7 +66,11 @@ PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
 
 void PluClashes::Add(const ProductRowView& row, std::string_view scale_line,
                      std::string_view plu_list_line) {
-  const uint16_t plu = PluNumber(scale_line);
+  Add(row, PluNumber(scale_line), Hundredths(scale_line), plu_list_line);
+}
+
+void PluClashes::Add(const ProductRowView& row, uint16_t plu,
+                     uint32_t hundredths, std::string_view plu_list_line) {
   uint16_t& index = entry_of_[plu];
   if (index == 0) {
     entries_.emplace_back();
@@ -78,7 +82,6 @@ void PluClashes::Add(const ProductRowView& row, std::string_view scale_line,
   std::array<Variant, kPrices>& kept = variants_[index - 1];
   // Lines of different prices differ; the price is looked at first, so that
   // a code's many prices cost no reading of the lines they were kept with.
-  const uint32_t hundredths = Hundredths(scale_line);
   for (size_t i = 0; i < entry.variants; ++i) {
     if (entry.hundredths[i] == hundredths && Line(kept[i]) == plu_list_line) {
       return;

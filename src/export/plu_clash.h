@@ -32,6 +32,10 @@ class PluClashes {
   // noted: it puts no price on the scale.
   void Add(const ProductRowView& row, std::string_view scale_line,
            std::string_view plu_list_line);
+  // The same with the line's PLU code and price in hundredths as numbers
+  // (LineFaults), read from the scale line by the one above.
+  void Add(const ProductRowView& row, uint16_t plu, uint32_t hundredths,
+           std::string_view plu_list_line);
   void Add(const ProductRow& row, std::string_view scale_line,
            std::string_view plu_list_line) {
     Add(ViewOf(row), scale_line, plu_list_line);

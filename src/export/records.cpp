@@ -1,6 +1,7 @@
 #include "export/records.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -34,7 +35,7 @@ static_assert(Tabs(kPluListHead) + Tabs(kPluListBeforePlu) +
 // spaces, then ASCII digits, then spaces (at least one digit) is a number
 // here; anything else, a barcode of any other length included, has no PLU
 // code and fails the line.
-bool PluCode(const TextView& barcode, char plu[kPluWidth]) {
+bool PluCode(const TextView& barcode, char plu[kPluWidth], uint16_t* number) {
   // Spaces and digits are one unit each, so a barcode of other than 4 units
   // is no number of 4 characters either.
   const std::u16string_view b = barcode.text;
@@ -50,7 +51,11 @@ bool PluCode(const TextView& barcode, char plu[kPluWidth]) {
   size_t k = digits_begin;
   while (k < digits_end && b[k] == u'0') ++k;
   size_t n = 0;
-  for (; k < digits_end; ++k) plu[n++] = static_cast<char>(b[k]);
+  *number = 0;
+  for (; k < digits_end; ++k) {
+    plu[n++] = static_cast<char>(b[k]);
+    *number = static_cast<uint16_t>(*number * 10 + (b[k] - u'0'));
+  }
   for (; n < kPluWidth; ++n) plu[n] = ' ';
   return true;
 }
@@ -67,15 +72,15 @@ constexpr bool IsControl(char32_t c) {
 // converted once for both lines (the scale line's are the first of the PLU
 // list's).
 struct NameBytes {
+  // Spaces after the name's bytes, so that the scale line's name field is
+  // the first kScaleNameWidth of them whatever the name's size.
   char bytes[std::max(kScaleNameWidth, kListNameWidth)];
   size_t size = 0;
   // False when the code page could not write a character of them exactly
   // (a best fit or '?').
   bool exact = true;
 
-  std::string_view first(size_t chars) const {
-    return std::string_view(bytes, std::min(size, chars));
-  }
+  NameBytes() { std::memset(bytes, ' ', sizeof bytes); }
 };
 
 // The first `chars` characters of the name (none for a null name), each
@@ -145,7 +150,12 @@ LineFault ListPriceFault(std::string_view hundredths) {
 // in hundredths as digits, "-" first when negative.
 struct RowValues {
   char plu[kPluWidth];
+  uint16_t plu_number = 0;
   std::string_view hundredths;  // in one of the two below
+  // The price in hundredths as a number, when it was of the short form
+  // (ShortPriceValue).
+  bool short_form = false;
+  uint64_t short_value = 0;
   char short_digits[kShortPriceDigits];
   std::string digits;  // of a price of any other form
 };
@@ -153,13 +163,21 @@ struct RowValues {
 // The fault that fails both lines (the barcode is looked at before the
 // price: null, then cut, then no number), or kNone with `values` filled.
 LineFault ReadRowValues(const ProductRowView& row, RowValues* values) {
-  if (!PluCode(row.barcode, values->plu)) return LineFault::kBarcodeNotNumber;
+  if (!PluCode(row.barcode, values->plu, &values->plu_number)) {
+    return LineFault::kBarcodeNotNumber;
+  }
   if (row.price_null) return LineFault::kNoPrice;
   // Only the beginning of such a text was read, so its number is unknown:
   // the row is told as one whose price does not fit, never written.
   if (row.price_too_long) return LineFault::kPriceTooLong;
-  const size_t n = ShortPriceInHundredths(row.price, values->short_digits);
-  if (n > 0) {
+  if (ShortPriceValue(row.price, &values->short_value)) {
+    values->short_form = true;
+    const size_t n = static_cast<size_t>(
+        std::to_chars(values->short_digits,
+                      values->short_digits + kShortPriceDigits,
+                      values->short_value)
+            .ptr -
+        values->short_digits);
     values->hundredths = std::string_view(values->short_digits, n);
     return LineFault::kNone;
   }
@@ -185,16 +203,15 @@ void Fill(char c, size_t n, char** at) {
 
 // Each writes its line at `at`, which has room for it, and returns its size.
 
-// `name` holds at most kScaleNameWidth bytes.
-size_t WriteScaleLine(const RowValues& values, std::string_view name,
+size_t WriteScaleLine(const RowValues& values, const NameBytes& name,
                       char* at) {
   const std::string_view plu_code(values.plu, kPluWidth);
   char* const start = at;
   Put(kScaleLinePrefix, &at);
   Put(plu_code, &at);
   Put(kScalePluGap, &at);
-  Put(name, &at);
-  Fill(' ', kScaleNameWidth - name.size(), &at);
+  // The name cut to its field, filled with spaces.
+  Put(std::string_view(name.bytes, kScaleNameWidth), &at);
   Put(plu_code, &at);
   // The picture "#00000000".
   Fill('0', kScalePriceWidth - values.hundredths.size(), &at);
@@ -203,12 +220,14 @@ size_t WriteScaleLine(const RowValues& values, std::string_view name,
   return static_cast<size_t>(at - start);
 }
 
-// `name` holds at most kListNameWidth bytes.
-size_t WritePluListLine(const RowValues& values, std::string_view name,
+size_t WritePluListLine(const RowValues& values, const NameBytes& name,
                         char* at) {
   char* const start = at;
   Put(kPluListHead, &at);
-  Put(name, &at);
+  // The whole field's bytes in one copy of a known size; what follows the
+  // name is written over.
+  std::memcpy(at, name.bytes, kListNameWidth);
+  at += std::min(name.size, kListNameWidth);
   Put(kPluListBeforePlu, &at);
   Put(std::string_view(values.plu, kPluWidth), &at);
   Put(kPluListBeforePrice, &at);
@@ -220,13 +239,13 @@ size_t WritePluListLine(const RowValues& values, std::string_view name,
 
 // Every check comes before a line is written, so a failed line leaves its
 // string as it was.
-void AppendScaleLine(const RowValues& values, std::string_view name,
+void AppendScaleLine(const RowValues& values, const NameBytes& name,
                      std::string* out) {
   char line[kScaleLineWidth];
   out->append(line, WriteScaleLine(values, name, line));
 }
 
-void AppendPluListLine(const RowValues& values, std::string_view name,
+void AppendPluListLine(const RowValues& values, const NameBytes& name,
                        std::string* out) {
   char line[kLongestPluListLine];
   out->append(line, WritePluListLine(values, name, line));
@@ -254,8 +273,21 @@ LineFaults BuildBoth(const ProductRowView& row, NameCodePage* code_page,
   ConvertName(row.name, list_built ? kListNameWidth : kScaleNameWidth,
               code_page, &name);
   faults.name_exact = name.exact;
-  if (scale_built) scale(values, name.first(kScaleNameWidth));
-  if (list_built) list(values, name.first(kListNameWidth));
+  if (scale_built) scale(values, name);
+  if (list_built) list(values, name);
+  if (scale_built && list_built) {
+    faults.plu = values.plu_number;
+    // Eight digits at most, not negative: the scale line's price.
+    uint32_t hundredths = 0;
+    if (values.short_form) {
+      hundredths = static_cast<uint32_t>(values.short_value);
+    } else {
+      for (char c : values.hundredths) {
+        hundredths = hundredths * 10 + static_cast<uint32_t>(c - '0');
+      }
+    }
+    faults.hundredths = hundredths;
+  }
   return faults;
 }
 
@@ -274,18 +306,18 @@ LineFault BuildScaleLine(const ProductRow& row, std::string* out) {
   NameCodePage names;
   return BuildBoth(
              ViewOf(row), &names,
-             [&](const RowValues& values, std::string_view name) {
+             [&](const RowValues& values, const NameBytes& name) {
                AppendScaleLine(values, name, out);
              },
-             [](const RowValues&, std::string_view) {})
+             [](const RowValues&, const NameBytes&) {})
       .scale_line;
 }
 
 LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
   NameCodePage names;
   return BuildBoth(
-             ViewOf(row), &names, [](const RowValues&, std::string_view) {},
-             [&](const RowValues& values, std::string_view name) {
+             ViewOf(row), &names, [](const RowValues&, const NameBytes&) {},
+             [&](const RowValues& values, const NameBytes& name) {
                AppendPluListLine(values, name, out);
              })
       .plu_list_line;
@@ -296,10 +328,10 @@ LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
   NameCodePage names;
   return BuildBoth(
       ViewOf(row), &names,
-      [&](const RowValues& values, std::string_view name) {
+      [&](const RowValues& values, const NameBytes& name) {
         AppendScaleLine(values, name, scale_line);
       },
-      [&](const RowValues& values, std::string_view name) {
+      [&](const RowValues& values, const NameBytes& name) {
         AppendPluListLine(values, name, plu_list_line);
       });
 }
@@ -321,10 +353,10 @@ LineFaults BuildLines(const ProductRowView& row, NameCodePage* names,
   plu_list_line->size = 0;
   return BuildBoth(
       row, names,
-      [&](const RowValues& values, std::string_view name) {
+      [&](const RowValues& values, const NameBytes& name) {
         scale_line->size = WriteScaleLine(values, name, scale_line->bytes);
       },
-      [&](const RowValues& values, std::string_view name) {
+      [&](const RowValues& values, const NameBytes& name) {
         plu_list_line->size =
             WritePluListLine(values, name, plu_list_line->bytes);
       });

@@ -122,6 +122,10 @@ struct LineFaults {
   LineFault scale_line = LineFault::kNone;
   LineFault plu_list_line = LineFault::kNone;
   bool name_exact = true;
+  // Where both lines were built: the PLU code and the price in hundredths
+  // as numbers (what PluClashes keeps of them); 0 otherwise.
+  uint16_t plu = 0;
+  uint32_t hundredths = 0;
 };
 
 // Both builders at once: the same lines and faults, with the barcode, the

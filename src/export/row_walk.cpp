@@ -48,11 +48,25 @@ void AddLine(const LineAt& line, Output* file, const LineBuffer& scratch) {
   file->file->Added(line.size + 2);
 }
 
+// Whether a barcode is kPluWidth characters long; one of as many units and
+// no surrogate, nearly every barcode, without counting its characters.
+bool HasPluWidth(std::u16string_view barcode) {
+  if (barcode.size() == kPluWidth) {
+    bool surrogate = false;
+    for (size_t i = 0; i < kPluWidth; ++i) {
+      surrogate = surrogate || (barcode[i] & 0xF800) == 0xD800;
+    }
+    if (!surrogate) return true;
+  }
+  return barcode.size() > kPluWidth && barcode.size() <= 2 * kPluWidth &&
+         Utf16CodePoints(barcode) == kPluWidth;
+}
+
 void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
               LeftOutRows* left_out, PluClashes* clashes,
               InexactNames* inexact) {
   if (row.barcode.null) return;
-  if (Utf16CodePoints(row.barcode.text) != kPluWidth) {
+  if (!HasPluWidth(row.barcode.text)) {
     ++files->other_barcodes;
     return;
   }
@@ -64,7 +78,7 @@ void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
     CopyRow(row, &lines->row);
     left_out->Add(lines->row, faults.scale_line, faults.plu_list_line);
   } else {
-    clashes->Add(row, scale.line(), list.line());
+    clashes->Add(row, faults.plu, faults.hundredths, list.line());
   }
   if (!faults.name_exact) {
     CopyRow(row, &lines->row);
