@@ -119,10 +119,9 @@ void ConvertName(const TextView& name, size_t chars, NameCodePage* code_page,
     char32_t c;
     DecodeUtf16(rest, 1, &c);
     i += Utf16UnitsOf(rest, 1);
-    const uint16_t entry =
-        c < 0x10000 && (c & 0xF800) != 0xD800
-            ? code_page->Of(static_cast<char16_t>(c))
-            : NameCodePage::Learn(c);
+    const uint16_t entry = c < 0x10000 && (c & 0xF800) != 0xD800
+                               ? code_page->Of(static_cast<char16_t>(c))
+                               : NameCodePage::Learn(c);
     bytes[n] = static_cast<char>(entry);
     entries &= entry;
   }

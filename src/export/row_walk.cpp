@@ -52,9 +52,9 @@ void AddLine(const LineAt& line, Output* file, const LineBuffer& scratch) {
 // no surrogate, nearly every barcode, without counting its characters.
 bool HasPluWidth(std::u16string_view barcode) {
   if (barcode.size() == kPluWidth) {
-    bool surrogate = false;
+    unsigned surrogate = 0;
     for (size_t i = 0; i < kPluWidth; ++i) {
-      surrogate = surrogate || (barcode[i] & 0xF800) == 0xD800;
+      surrogate |= (barcode[i] & 0xF800u) == 0xD800u;
     }
     if (!surrogate) return true;
   }

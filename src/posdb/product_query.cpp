@@ -73,10 +73,16 @@ std::u16string_view KeptText(std::u16string_view units, bool cut) {
     units.remove_suffix(1);
   }
   // A text of no more units than characters kept, nearly every name, is
-  // kept whole without counting its characters.
-  return units.size() <= kKeptTextChars
-             ? units
-             : units.substr(0, Utf16UnitsOf(units, kKeptTextChars));
+  // kept whole without counting its characters; a longer one's first
+  // kKeptTextChars units are as many characters unless a surrogate is among
+  // them.
+  if (units.size() <= kKeptTextChars) return units;
+  unsigned surrogate = 0;
+  for (size_t i = 0; i < kKeptTextChars; ++i) {
+    surrogate |= (units[i] & 0xF800u) == 0xD800u;
+  }
+  return units.substr(
+      0, surrogate ? Utf16UnitsOf(units, kKeptTextChars) : kKeptTextChars);
 }
 
 // The file name of the connection's driver in lower case; empty when the
@@ -144,11 +150,11 @@ void FetchedRows::Read(size_t index, ProductRowView* row) const {
     }
     const size_t bytes = HeldBytes(indicator, values->width, SQL_C_WCHAR, &cut);
     text->null = false;
-    text->text = KeptText(
-        std::u16string_view(
-            reinterpret_cast<const char16_t*>(values->at(index)),
-            bytes / sizeof(char16_t)),
-        cut);
+    text->text =
+        KeptText(std::u16string_view(
+                     reinterpret_cast<const char16_t*>(values->at(index)),
+                     bytes / sizeof(char16_t)),
+                 cut);
   }
   const SQLLEN indicator = price_.indicator[index];
   if (indicator == SQL_NULL_DATA) {
