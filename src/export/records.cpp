@@ -1,7 +1,6 @@
 #include "export/records.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -68,13 +67,24 @@ constexpr bool IsControl(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// A name's bytes are made eight units at a time: GCC's and clang's vector
+// types, a register each where the processor has them (the compiler splits
+// them into scalars where it has none).
+constexpr size_t kBlock = 8;
+using UnitBlock = uint16_t __attribute__((vector_size(2 * kBlock)));
+using ByteBlock = uint8_t __attribute__((vector_size(kBlock)));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "a block's first byte is the low byte of its mask");
+
 // A name's bytes as the lines take them: the first characters of the name,
 // converted once for both lines (the scale line's are the first of the PLU
 // list's).
 struct NameBytes {
   // Spaces after the name's bytes, so that the scale line's name field is
-  // the first kScaleNameWidth of them whatever the name's size.
-  char bytes[std::max(kScaleNameWidth, kListNameWidth)];
+  // the first kScaleNameWidth of them whatever the name's size; room for
+  // the last block of units of the longest field.
+  char bytes[(std::max(kScaleNameWidth, kListNameWidth) + kBlock - 1) / kBlock *
+             kBlock];
   size_t size = 0;
   // False when the code page could not write a character of them exactly
   // (a best fit or '?').
@@ -82,6 +92,34 @@ struct NameBytes {
 
   NameBytes() { std::memset(bytes, ' ', sizeof bytes); }
 };
+
+// Converts the units [from, from + kBlock) of `unit`, given as `block`, into
+// `bytes` at the same places: printable ASCII, most of any menu text, is its
+// own byte in every ANSI code page, so every unit is written as its low
+// byte and the code page is asked for the other units, those of lanes from
+// `lane` on. False, having written some of them, when one of those is a
+// surrogate.
+[[gnu::always_inline]] inline bool ConvertBlock(
+    const UnitBlock& block, const char16_t* unit, size_t from, size_t lane,
+    NameCodePage* code_page, char* bytes, uint16_t* entries) {
+  const ByteBlock low = __builtin_convertvector(block, ByteBlock);
+  std::memcpy(bytes + from, &low, kBlock);
+  // 0x80 in the byte of each lane that is no printable ASCII.
+  const ByteBlock others =
+      __builtin_convertvector(block - u' ' >= 0x7F - u' ', ByteBlock) & 0x80;
+  uint64_t other;
+  std::memcpy(&other, &others, sizeof other);
+  other &= ~uint64_t{0} << (8 * lane);
+  for (; other != 0; other &= other - 1) {
+    const size_t at = from + static_cast<size_t>(__builtin_ctzll(other)) / 8;
+    const char16_t u = unit[at];
+    if ((u & 0xF800) == 0xD800) return false;
+    const uint16_t entry = code_page->Of(u);
+    bytes[at] = static_cast<char>(entry);
+    *entries &= entry;
+  }
+  return true;
+}
 
 // The first `chars` characters of the name (none for a null name), each
 // control character as a space. The code page gives a byte below 0x20 or
@@ -92,57 +130,87 @@ void ConvertName(const TextView& name, size_t chars, NameCodePage* code_page,
                  NameBytes* out) {
   const std::u16string_view units =
       name.null ? std::u16string_view() : name.text;
-  // Up to the first surrogate, nearly always the whole name, a unit is a
-  // character.
+  // Without a surrogate among the first `chars` units, nearly always, a
+  // unit is a character.
   const size_t limit = std::min(units.size(), chars);
   const char16_t* const unit = units.data();
   char* const bytes = out->bytes;
   uint16_t entries = NameCodePage::kExact;
-  size_t k = 0;
-  for (; k < limit; ++k) {
-    const char16_t u = unit[k];
-    // Printable ASCII, most of any menu text, is its own byte in every ANSI
-    // code page.
-    if (static_cast<char16_t>(u - 0x20) < 0x5F) {
-      bytes[k] = static_cast<char>(u);
-      continue;
+  // The blocks of units: one that ends the name where its size is no
+  // multiple of kBlock, converted first in its lanes after the whole
+  // blocks, then the whole blocks (over its first lanes).
+  const size_t whole = limit / kBlock * kBlock;
+  bool no_surrogate = true;
+  UnitBlock block;
+  if (whole != limit) {
+    if (whole > 0) {
+      std::memcpy(&block, unit + limit - kBlock, sizeof block);
+      no_surrogate =
+          ConvertBlock(block, unit, limit - kBlock, kBlock - (limit - whole),
+                       code_page, bytes, &entries);
+    } else {
+      // Units after the name are taken as spaces, which is what follows
+      // the name in its fields.
+      block = UnitBlock{} + u' ';
+      std::memcpy(&block, unit, limit * sizeof(char16_t));
+      no_surrogate =
+          ConvertBlock(block, unit, 0, 0, code_page, bytes, &entries);
     }
-    if ((u & 0xF800) == 0xD800) break;
-    const uint16_t entry = code_page->Of(u);
-    bytes[k] = static_cast<char>(entry);
-    entries &= entry;
   }
-  size_t n = k;
-  // From a surrogate on: a pair is one character, a lone surrogate U+FFFD.
-  for (size_t i = k; n < chars && i < units.size(); ++n) {
-    const std::u16string_view rest = units.substr(i);
-    char32_t c;
-    DecodeUtf16(rest, 1, &c);
-    i += Utf16UnitsOf(rest, 1);
-    const uint16_t entry = c < 0x10000 && (c & 0xF800) != 0xD800
-                               ? code_page->Of(static_cast<char16_t>(c))
-                               : NameCodePage::Learn(c);
-    bytes[n] = static_cast<char>(entry);
-    entries &= entry;
+  for (size_t k = 0; k < whole && no_surrogate; k += kBlock) {
+    std::memcpy(&block, unit + k, sizeof block);
+    no_surrogate = ConvertBlock(block, unit, k, 0, code_page, bytes, &entries);
+  }
+  size_t n = limit;
+  if (!no_surrogate) {
+    // A pair is one character, a lone surrogate U+FFFD.
+    std::memset(bytes, ' ', sizeof out->bytes);
+    entries = NameCodePage::kExact;
+    for (size_t i = n = 0; n < chars && i < units.size(); ++n) {
+      const std::u16string_view rest = units.substr(i);
+      char32_t c;
+      DecodeUtf16(rest, 1, &c);
+      i += Utf16UnitsOf(rest, 1);
+      const uint16_t entry = c < 0x10000 && (c & 0xF800) != 0xD800
+                                 ? code_page->Of(static_cast<char16_t>(c))
+                                 : NameCodePage::Learn(c);
+      bytes[n] = static_cast<char>(entry);
+      entries &= entry;
+    }
   }
   out->size = n;
   out->exact = (entries & NameCodePage::kExact) != 0;
 }
 
-// Whether the price fits the scale line's picture "#00000000" (at least
-// eight digits) uncut: eight digits of hundredths at most, and no "-" in
-// front, which would make nine characters of any negative price.
-LineFault ScalePriceFault(std::string_view hundredths) {
-  if (hundredths[0] == '-') return LineFault::kPriceNegative;
-  if (hundredths.size() > kScalePriceWidth) return LineFault::kPriceTooLong;
-  return LineFault::kNone;
-}
+// Where a price's digits end in RowValues::price: the scale line's field is
+// the kScalePriceWidth bytes before, and the copy of a PLU list field takes
+// kPriceCopy bytes from its first digit.
+constexpr size_t kPriceEnd = 16;
+constexpr size_t kPriceCopy = 16;
+static_assert(kListPriceWidth <= kPriceCopy && kScalePriceWidth <= kPriceEnd,
+              "a field's digits lie in the price's bytes");
 
-// Whether the price fits the PLU list's picture "#" uncut: 9 characters,
-// "-" included.
-LineFault ListPriceFault(std::string_view hundredths) {
-  if (hundredths.size() > kListPriceWidth) return LineFault::kPriceTooLong;
-  return LineFault::kNone;
+// "00" to "99": the two digits of each number below 100, in turn.
+struct DigitPairs {
+  char digits[200] = {};
+  constexpr DigitPairs() {
+    for (int i = 0; i < 100; ++i) {
+      digits[2 * i] = static_cast<char>('0' + i / 10);
+      digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kDigitPairs;
+
+// Writes the 8 digits of `value` (below 10^8), leading zeros included, at
+// `at`.
+void EightDigits(uint32_t value, char* at) {
+  const uint32_t high = value / 10000;
+  const uint32_t low = value % 10000;
+  std::memcpy(at, kDigitPairs.digits + 2 * (high / 100), 2);
+  std::memcpy(at + 2, kDigitPairs.digits + 2 * (high % 100), 2);
+  std::memcpy(at + 4, kDigitPairs.digits + 2 * (low / 100), 2);
+  std::memcpy(at + 6, kDigitPairs.digits + 2 * (low % 100), 2);
 }
 
 // What both lines take from the row, read once: the PLU code and the price
@@ -150,13 +218,18 @@ LineFault ListPriceFault(std::string_view hundredths) {
 struct RowValues {
   char plu[kPluWidth];
   uint16_t plu_number = 0;
-  std::string_view hundredths;  // in one of the two below
-  // The price in hundredths as a number, when it was of the short form
-  // (ShortPriceValue).
-  bool short_form = false;
-  uint64_t short_value = 0;
-  char short_digits[kShortPriceDigits];
-  std::string digits;  // of a price of any other form
+  // The price's digits ("-" first when negative) are the last price_size
+  // of the first kPriceEnd bytes, after '0's, when price_size is at most
+  // kPriceEnd; a longer price fits no line and is not written here.
+  char price[kPriceEnd + kPriceCopy];
+  size_t price_size = 0;
+  bool negative = false;
+  // The price in hundredths, when both lines take it.
+  uint32_t hundredths = 0;
+
+  std::string_view price_digits() const {
+    return std::string_view(price + kPriceEnd - price_size, price_size);
+  }
 };
 
 // The fault that fails both lines (the barcode is looked at before the
@@ -169,21 +242,55 @@ LineFault ReadRowValues(const ProductRowView& row, RowValues* values) {
   // Only the beginning of such a text was read, so its number is unknown:
   // the row is told as one whose price does not fit, never written.
   if (row.price_too_long) return LineFault::kPriceTooLong;
-  if (ShortPriceValue(row.price, &values->short_value)) {
-    values->short_form = true;
-    const size_t n = static_cast<size_t>(
-        std::to_chars(values->short_digits,
-                      values->short_digits + kShortPriceDigits,
-                      values->short_value)
-            .ptr -
-        values->short_digits);
-    values->hundredths = std::string_view(values->short_digits, n);
+  uint64_t value;
+  if (ShortPriceValue(row.price, &value) && value < 100000000) {
+    // The eight digits that both fields take, counted from the first that
+    // is not a leading zero ("0" for zero).
+    char* const eight = values->price + kPriceEnd - kScalePriceWidth;
+    EightDigits(static_cast<uint32_t>(value), eight);
+    uint64_t zeros;
+    std::memcpy(&zeros, eight, sizeof zeros);
+    zeros ^= 0x3030303030303030u;  // little-endian: the first digit lowest
+    values->price_size =
+        zeros == 0 ? 1
+                   : kScalePriceWidth -
+                         static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+    values->hundredths = static_cast<uint32_t>(value);
     return LineFault::kNone;
   }
-  if (!PriceInHundredths(row.price, &values->digits)) {
+  std::string digits;
+  if (!PriceInHundredths(row.price, &digits)) {
     return LineFault::kPriceNotNumber;
   }
-  values->hundredths = values->digits;
+  values->price_size = digits.size();
+  values->negative = digits[0] == '-';
+  if (digits.size() <= kPriceEnd) {
+    std::memset(values->price, '0', kPriceEnd);
+    std::memcpy(values->price + kPriceEnd - digits.size(), digits.data(),
+                digits.size());
+  }
+  if (!values->negative && digits.size() <= kScalePriceWidth) {
+    for (char c : digits) {
+      values->hundredths =
+          values->hundredths * 10 + static_cast<uint32_t>(c - '0');
+    }
+  }
+  return LineFault::kNone;
+}
+
+// Whether the price fits the scale line's picture "#00000000" (at least
+// eight digits) uncut: eight digits of hundredths at most, and no "-" in
+// front, which would make nine characters of any negative price.
+LineFault ScalePriceFault(const RowValues& values) {
+  if (values.negative) return LineFault::kPriceNegative;
+  if (values.price_size > kScalePriceWidth) return LineFault::kPriceTooLong;
+  return LineFault::kNone;
+}
+
+// Whether the price fits the PLU list's picture "#" uncut: 9 characters,
+// "-" included.
+LineFault ListPriceFault(const RowValues& values) {
+  if (values.price_size > kListPriceWidth) return LineFault::kPriceTooLong;
   return LineFault::kNone;
 }
 
@@ -193,11 +300,6 @@ void Put(std::string_view text, char** at) {
   if (text.empty()) return;
   std::memcpy(*at, text.data(), text.size());
   *at += text.size();
-}
-
-void Fill(char c, size_t n, char** at) {
-  std::memset(*at, c, n);
-  *at += n;
 }
 
 // Each writes its line at `at`, which has room for it, and returns its size.
@@ -213,8 +315,9 @@ size_t WriteScaleLine(const RowValues& values, const NameBytes& name,
   Put(std::string_view(name.bytes, kScaleNameWidth), &at);
   Put(plu_code, &at);
   // The picture "#00000000".
-  Fill('0', kScalePriceWidth - values.hundredths.size(), &at);
-  Put(values.hundredths, &at);
+  std::memcpy(at, values.price + kPriceEnd - kScalePriceWidth,
+              kScalePriceWidth);
+  at += kScalePriceWidth;
   Put(kScaleLineSuffix, &at);
   return static_cast<size_t>(at - start);
 }
@@ -230,8 +333,12 @@ size_t WritePluListLine(const RowValues& values, const NameBytes& name,
   Put(kPluListBeforePlu, &at);
   Put(std::string_view(values.plu, kPluWidth), &at);
   Put(kPluListBeforePrice, &at);
-  // The picture "#": nothing at all for zero.
-  if (values.hundredths != "0") Put(values.hundredths, &at);
+  // The picture "#": nothing at all for zero. The copy's bytes after the
+  // digits are written over.
+  if (values.price_digits() != "0") {
+    std::memcpy(at, values.price + kPriceEnd - values.price_size, kPriceCopy);
+    at += values.price_size;
+  }
   Put(kPluListTail, &at);
   return static_cast<size_t>(at - start);
 }
@@ -261,8 +368,8 @@ LineFaults BuildBoth(const ProductRowView& row, NameCodePage* code_page,
   const LineFault fault = ReadRowValues(row, &values);
   if (fault != LineFault::kNone) return LineFaults{fault, fault};
   LineFaults faults;
-  faults.scale_line = ScalePriceFault(values.hundredths);
-  faults.plu_list_line = ListPriceFault(values.hundredths);
+  faults.scale_line = ScalePriceFault(values);
+  faults.plu_list_line = ListPriceFault(values);
   const bool scale_built = faults.scale_line == LineFault::kNone;
   const bool list_built = faults.plu_list_line == LineFault::kNone;
   if (!scale_built && !list_built) return faults;
@@ -276,16 +383,7 @@ LineFaults BuildBoth(const ProductRowView& row, NameCodePage* code_page,
   if (list_built) list(values, name);
   if (scale_built && list_built) {
     faults.plu = values.plu_number;
-    // Eight digits at most, not negative: the scale line's price.
-    uint32_t hundredths = 0;
-    if (values.short_form) {
-      hundredths = static_cast<uint32_t>(values.short_value);
-    } else {
-      for (char c : values.hundredths) {
-        hundredths = hundredths * 10 + static_cast<uint32_t>(c - '0');
-      }
-    }
-    faults.hundredths = hundredths;
+    faults.hundredths = values.hundredths;
   }
   return faults;
 }
