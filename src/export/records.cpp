@@ -39,6 +39,25 @@ bool PluCode(const TextView& barcode, char plu[kPluWidth], uint16_t* number) {
   // is no number of 4 characters either.
   const std::u16string_view b = barcode.text;
   if (barcode.null || b.size() != kPluWidth) return false;
+  // Four digits, nearly every barcode: the number, then its digits from
+  // the first that is no leading zero, spaces after them.
+  const unsigned d0 = b[0] - unsigned{u'0'}, d1 = b[1] - unsigned{u'0'},
+                 d2 = b[2] - unsigned{u'0'}, d3 = b[3] - unsigned{u'0'};
+  if (d0 <= 9 && d1 <= 9 && d2 <= 9 && d3 <= 9) {
+    const unsigned value = d0 * 1000 + d1 * 100 + d2 * 10 + d3;
+    *number = static_cast<uint16_t>(value);
+    const unsigned zeros = value >= 1000  ? 0
+                           : value >= 100 ? 1
+                           : value >= 10  ? 2
+                           : value >= 1   ? 3
+                                          : 4;
+    // Little-endian: the first character in the lowest byte.
+    const uint64_t chars = (uint64_t{0x20202020} << 32 | (d3 + '0') << 24 |
+                            (d2 + '0') << 16 | (d1 + '0') << 8 | (d0 + '0')) >>
+                           (8 * zeros);
+    std::memcpy(plu, &chars, kPluWidth);
+    return true;
+  }
   size_t i = 0;
   while (i < b.size() && b[i] == u' ') ++i;
   const size_t digits_begin = i;
@@ -76,22 +95,10 @@ using ByteBlock = uint8_t __attribute__((vector_size(kBlock)));
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "a block's first byte is the low byte of its mask");
 
-// A name's bytes as the lines take them: the first characters of the name,
-// converted once for both lines (the scale line's are the first of the PLU
-// list's).
-struct NameBytes {
-  // Spaces after the name's bytes, so that the scale line's name field is
-  // the first kScaleNameWidth of them whatever the name's size; room for
-  // the last block of units of the longest field.
-  char bytes[(std::max(kScaleNameWidth, kListNameWidth) + kBlock - 1) / kBlock *
-             kBlock];
-  size_t size = 0;
-  // False when the code page could not write a character of them exactly
-  // (a best fit or '?').
-  bool exact = true;
-
-  NameBytes() { std::memset(bytes, ' ', sizeof bytes); }
-};
+static_assert(sizeof(NameBytes::bytes) >=
+                  (std::max(kScaleNameWidth, kListNameWidth) + kBlock - 1) /
+                      kBlock * kBlock,
+              "room for the last block of units of the longest field");
 
 // Converts the units [from, from + kBlock) of `unit`, given as `block`, into
 // `bytes` at the same places: printable ASCII, most of any menu text, is its
@@ -125,16 +132,24 @@ struct NameBytes {
 // control character as a space. The code page gives a byte below 0x20 or
 // DEL only for those controls themselves, whatever its best fit, and the
 // bytes are looked at once more (NameCodePage::Learn) so that no such byte
-// ever reaches a field.
-void ConvertName(const TextView& name, size_t chars, NameCodePage* code_page,
-                 NameBytes* out) {
+// ever reaches a field. Valid until the next call with `code_page`.
+const NameBytes& ConvertName(const TextView& name, size_t chars,
+                             NameCodePage* code_page) {
   const std::u16string_view units =
       name.null ? std::u16string_view() : name.text;
   // Without a surrogate among the first `chars` units, nearly always, a
-  // unit is a character.
+  // unit is a character, and those units alone make the bytes.
   const size_t limit = std::min(units.size(), chars);
   const char16_t* const unit = units.data();
+  NameCodePage::LastName& last = code_page->last;
+  if (last.kept && last.chars == chars && last.units_size == limit &&
+      (limit == 0 ||
+       std::memcmp(last.units, unit, limit * sizeof(char16_t)) == 0)) {
+    return last.name;
+  }
+  NameBytes* const out = &last.name;
   char* const bytes = out->bytes;
+  std::memset(bytes, ' ', sizeof out->bytes);
   uint16_t entries = NameCodePage::kExact;
   // The blocks of units: one that ends the name where its size is no
   // multiple of kBlock, converted first in its lanes after the whole
@@ -180,6 +195,13 @@ void ConvertName(const TextView& name, size_t chars, NameCodePage* code_page,
   }
   out->size = n;
   out->exact = (entries & NameCodePage::kExact) != 0;
+  last.kept = no_surrogate;
+  if (no_surrogate) {
+    last.chars = chars;
+    last.units_size = limit;
+    if (limit > 0) std::memcpy(last.units, unit, limit * sizeof(char16_t));
+  }
+  return *out;
 }
 
 // Where a price's digits end in RowValues::price: the scale line's field is
@@ -213,6 +235,27 @@ void EightDigits(uint32_t value, char* at) {
   std::memcpy(at + 6, kDigitPairs.digits + 2 * (low % 100), 2);
 }
 
+// ShortPriceValue for a price as the database's decimal type of two places
+// gives it ("1234.50"), nearly every price, when it is below 10^8
+// hundredths (at most six digits before the point): true with
+// `*hundredths` set; false, leaving it, for any other text.
+bool TwoPlacePrice(std::string_view text, uint32_t* hundredths) {
+  const char* const p = text.data();
+  const size_t size = text.size();
+  if (size < 4 || size > 9 || p[size - 3] != '.') return false;
+  uint32_t value = 0;
+  for (size_t i = 0; i < size - 3; ++i) {
+    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  const unsigned tenths = static_cast<unsigned char>(p[size - 2]) - '0';
+  const unsigned cents = static_cast<unsigned char>(p[size - 1]) - '0';
+  if (tenths > 9 || cents > 9) return false;
+  *hundredths = value * 100 + tenths * 10 + cents;
+  return true;
+}
+
 // What both lines take from the row, read once: the PLU code and the price
 // in hundredths as digits, "-" first when negative.
 struct RowValues {
@@ -242,8 +285,14 @@ LineFault ReadRowValues(const ProductRowView& row, RowValues* values) {
   // Only the beginning of such a text was read, so its number is unknown:
   // the row is told as one whose price does not fit, never written.
   if (row.price_too_long) return LineFault::kPriceTooLong;
+  uint32_t two_places;
   uint64_t value;
-  if (ShortPriceValue(row.price, &value) && value < 100000000) {
+  if (TwoPlacePrice(row.price, &two_places)) {
+    value = two_places;
+  } else if (!ShortPriceValue(row.price, &value) || value >= 100000000) {
+    value = UINT64_MAX;
+  }
+  if (value < 100000000) {
     // The eight digits that both fields take, counted from the first that
     // is not a leading zero ("0" for zero).
     char* const eight = values->price + kPriceEnd - kScalePriceWidth;
@@ -375,15 +424,15 @@ LineFaults BuildBoth(const ProductRowView& row, NameCodePage* code_page,
   if (!scale_built && !list_built) return faults;
   // The name is converted once, as far as the longer of the lines built
   // takes it, and is exact when the characters those lines hold are.
-  NameBytes name;
-  ConvertName(row.name, list_built ? kListNameWidth : kScaleNameWidth,
-              code_page, &name);
+  const NameBytes& name = ConvertName(
+      row.name, list_built ? kListNameWidth : kScaleNameWidth, code_page);
   faults.name_exact = name.exact;
   if (scale_built) scale(values, name);
   if (list_built) list(values, name);
   if (scale_built && list_built) {
     faults.plu = values.plu_number;
     faults.hundredths = values.hundredths;
+    faults.name = &name;
   }
   return faults;
 }
@@ -423,7 +472,7 @@ LineFault BuildPluListLine(const ProductRow& row, std::string* out) {
 LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
                       std::string* plu_list_line) {
   NameCodePage names;
-  return BuildBoth(
+  LineFaults faults = BuildBoth(
       ViewOf(row), &names,
       [&](const RowValues& values, const NameBytes& name) {
         AppendScaleLine(values, name, scale_line);
@@ -431,6 +480,8 @@ LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
       [&](const RowValues& values, const NameBytes& name) {
         AppendPluListLine(values, name, plu_list_line);
       });
+  faults.name = nullptr;
+  return faults;
 }
 
 LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
@@ -438,7 +489,8 @@ LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
   NameCodePage names;
   LineAt scale{scale_line->bytes};
   LineAt list{plu_list_line->bytes};
-  const LineFaults faults = BuildLines(ViewOf(row), &names, &scale, &list);
+  LineFaults faults = BuildLines(ViewOf(row), &names, &scale, &list);
+  faults.name = nullptr;
   scale_line->size = scale.size;
   plu_list_line->size = list.size;
   return faults;

@@ -113,6 +113,20 @@ LineFault BuildScaleLine(const ProductRow& row, std::string* out);
 // characters: -999,999.99 to 9,999,999.99.
 LineFault BuildPluListLine(const ProductRow& row, std::string* out);
 
+// A name's bytes as the lines take them: the first characters of the name,
+// converted once for both lines (the scale line's are the first of the PLU
+// list's).
+struct NameBytes {
+  // Spaces after the name's bytes, so that the scale line's name field is
+  // the first kScaleNameWidth of them whatever the name's size, and room
+  // for the conversion to write a few more.
+  char bytes[32];
+  std::size_t size = 0;
+  // False when the code page could not write a character of them exactly
+  // (a best fit or '?').
+  bool exact = true;
+};
+
 // The faults of a row's two lines, kNone where a line was built, and
 // whether the name went into the lines built with every letter as the
 // database holds it: false when the code page wrote a closest letter or a
@@ -123,9 +137,13 @@ struct LineFaults {
   LineFault plu_list_line = LineFault::kNone;
   bool name_exact = true;
   // Where both lines were built: the PLU code and the price in hundredths
-  // as numbers (what PluClashes keeps of them); 0 otherwise.
+  // as numbers, and the name's bytes (what PluClashes keeps of them); 0
+  // and null otherwise. The name's are valid until the next line building
+  // with the same NameCodePage, and null from the builders of a
+  // ProductRow, which keep none.
   uint16_t plu = 0;
   uint32_t hundredths = 0;
+  const NameBytes* name = nullptr;
 };
 
 // Both builders at once: the same lines and faults, with the barcode, the
@@ -168,6 +186,19 @@ class NameCodePage {
   static uint16_t Learn(char32_t c);
 
   static constexpr uint16_t kExact = 0x100;
+
+  // The last name converted with its bytes, when no surrogate was among
+  // the units converted: a menu item's rows (one for each of its portions
+  // and prices) mostly come one after another with its name, which is then
+  // converted once.
+  struct LastName {
+    bool kept = false;
+    std::size_t chars = 0;       // the most characters asked for
+    std::size_t units_size = 0;  // the first units of the name, all converted
+    char16_t units[std::max(kScaleNameWidth, kListNameWidth)];
+    NameBytes name;
+  };
+  LastName last;
 
  private:
   // Set in every entry learnt, so that a slot never filled matches none.

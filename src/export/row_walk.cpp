@@ -78,7 +78,7 @@ void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
     CopyRow(row, &lines->row);
     left_out->Add(lines->row, faults.scale_line, faults.plu_list_line);
   } else {
-    clashes->Add(row, faults.plu, faults.hundredths, list.line());
+    clashes->Add(row, faults.plu, faults.hundredths, *faults.name);
   }
   if (!faults.name_exact) {
     CopyRow(row, &lines->row);

@@ -140,22 +140,22 @@ void FetchedRows::Read(size_t index, ProductRow* row) const {
 }
 
 void FetchedRows::Read(size_t index, ProductRowView* row) const {
-  bool cut = false;
-  for (const Values* values : {&barcode_, &name_}) {
-    TextView* text = values == &barcode_ ? &row->barcode : &row->name;
-    const SQLLEN indicator = values->indicator[index];
+  const auto view = [index](const Values& values, TextView* text) {
+    const SQLLEN indicator = values.indicator[index];
     if (indicator == SQL_NULL_DATA) {
       *text = TextView();
-      continue;
+      return;
     }
-    const size_t bytes = HeldBytes(indicator, values->width, SQL_C_WCHAR, &cut);
+    bool cut;
+    const size_t bytes = HeldBytes(indicator, values.width, SQL_C_WCHAR, &cut);
     text->null = false;
-    text->text =
-        KeptText(std::u16string_view(
-                     reinterpret_cast<const char16_t*>(values->at(index)),
-                     bytes / sizeof(char16_t)),
-                 cut);
-  }
+    text->text = KeptText(
+        std::u16string_view(reinterpret_cast<const char16_t*>(values.at(index)),
+                            bytes / sizeof(char16_t)),
+        cut);
+  };
+  view(barcode_, &row->barcode);
+  view(name_, &row->name);
   const SQLLEN indicator = price_.indicator[index];
   if (indicator == SQL_NULL_DATA) {
     row->price_null = true;
@@ -165,6 +165,7 @@ void FetchedRows::Read(size_t index, ProductRowView* row) const {
   }
   // The beginning of a price's text, and whether the text is longer than a
   // row keeps.
+  bool cut;
   const size_t bytes = HeldBytes(indicator, price_.width, SQL_C_CHAR, &cut);
   const std::string_view text(reinterpret_cast<const char*>(price_.at(index)),
                               bytes);
