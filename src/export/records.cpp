@@ -128,25 +128,14 @@ static_assert(sizeof(NameBytes::bytes) >=
   return true;
 }
 
-// The first `chars` characters of the name (none for a null name), each
-// control character as a space. The code page gives a byte below 0x20 or
-// DEL only for those controls themselves, whatever its best fit, and the
-// bytes are looked at once more (NameCodePage::Learn) so that no such byte
-// ever reaches a field. Valid until the next call with `code_page`.
-const NameBytes& ConvertName(const TextView& name, size_t chars,
-                             NameCodePage* code_page) {
-  const std::u16string_view units =
-      name.null ? std::u16string_view() : name.text;
-  // Without a surrogate among the first `chars` units, nearly always, a
-  // unit is a character, and those units alone make the bytes.
-  const size_t limit = std::min(units.size(), chars);
+// ConvertName of a name other than the last one converted: its `limit`
+// first units, which hold `chars` characters unless a surrogate is among
+// them.
+[[gnu::noinline]] const NameBytes& ConvertNewName(std::u16string_view units,
+                                                  size_t limit, size_t chars,
+                                                  NameCodePage* code_page) {
   const char16_t* const unit = units.data();
   NameCodePage::LastName& last = code_page->last;
-  if (last.kept && last.chars == chars && last.units_size == limit &&
-      (limit == 0 ||
-       std::memcmp(last.units, unit, limit * sizeof(char16_t)) == 0)) {
-    return last.name;
-  }
   NameBytes* const out = &last.name;
   char* const bytes = out->bytes;
   std::memset(bytes, ' ', sizeof out->bytes);
@@ -202,6 +191,27 @@ const NameBytes& ConvertName(const TextView& name, size_t chars,
     if (limit > 0) std::memcpy(last.units, unit, limit * sizeof(char16_t));
   }
   return *out;
+}
+
+// The first `chars` characters of the name (none for a null name), each
+// control character as a space. The code page gives a byte below 0x20 or
+// DEL only for those controls themselves, whatever its best fit, and the
+// bytes are looked at once more (NameCodePage::Learn) so that no such byte
+// ever reaches a field. Valid until the next call with `code_page`.
+const NameBytes& ConvertName(const TextView& name, size_t chars,
+                             NameCodePage* code_page) {
+  const std::u16string_view units =
+      name.null ? std::u16string_view() : name.text;
+  // Without a surrogate among the first `chars` units, nearly always, a
+  // unit is a character, and those units alone make the bytes.
+  const size_t limit = std::min(units.size(), chars);
+  const NameCodePage::LastName& last = code_page->last;
+  if (last.kept && last.chars == chars && last.units_size == limit &&
+      (limit == 0 ||
+       std::memcmp(last.units, units.data(), limit * sizeof(char16_t)) == 0)) {
+    return last.name;
+  }
+  return ConvertNewName(units, limit, chars, code_page);
 }
 
 // Where a price's digits end in RowValues::price: the scale line's field is

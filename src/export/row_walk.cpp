@@ -1,5 +1,7 @@
 #include "export/row_walk.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "export/pipeline.h"
@@ -52,6 +54,11 @@ void AddLine(const LineAt& line, Output* file, const LineBuffer& scratch) {
 // no surrogate, nearly every barcode, without counting its characters.
 bool HasPluWidth(std::u16string_view barcode) {
   if (barcode.size() == kPluWidth) {
+    // No unit from U+8000 on, as in a barcode of digits, is no surrogate.
+    uint64_t units;
+    static_assert(sizeof units == kPluWidth * sizeof(char16_t), "4 units");
+    std::memcpy(&units, barcode.data(), sizeof units);
+    if ((units & 0x8000800080008000u) == 0) return true;
     unsigned surrogate = 0;
     for (size_t i = 0; i < kPluWidth; ++i) {
       surrogate |= (barcode[i] & 0xF800u) == 0xD800u;
