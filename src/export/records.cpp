@@ -92,6 +92,10 @@ constexpr bool IsControl(char32_t c) {
 constexpr size_t kBlock = 8;
 using UnitBlock = uint16_t __attribute__((vector_size(2 * kBlock)));
 using ByteBlock = uint8_t __attribute__((vector_size(kBlock)));
+// A unit is printable ASCII when it is kSpace or after it by less than
+// kPrintable.
+constexpr uint16_t kSpace = u' ';
+constexpr uint16_t kPrintable = 0x7F - u' ';
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "a block's first byte is the low byte of its mask");
 
@@ -113,7 +117,7 @@ static_assert(sizeof(NameBytes::bytes) >=
   std::memcpy(bytes + from, &low, kBlock);
   // 0x80 in the byte of each lane that is no printable ASCII.
   const ByteBlock others =
-      __builtin_convertvector(block - u' ' >= 0x7F - u' ', ByteBlock) & 0x80;
+      __builtin_convertvector(block - kSpace >= kPrintable, ByteBlock) & 0x80;
   uint64_t other;
   std::memcpy(&other, &others, sizeof other);
   other &= ~uint64_t{0} << (8 * lane);
@@ -155,7 +159,7 @@ static_assert(sizeof(NameBytes::bytes) >=
     } else {
       // Units after the name are taken as spaces, which is what follows
       // the name in its fields.
-      block = UnitBlock{} + u' ';
+      block = UnitBlock{} + kSpace;
       std::memcpy(&block, unit, limit * sizeof(char16_t));
       no_surrogate =
           ConvertBlock(block, unit, 0, 0, code_page, bytes, &entries);
