@@ -78,7 +78,7 @@ class PluClashes {
   };
   static_assert(sizeof(Entry) <= 16, "a code's prices in 16 bytes");
   struct Variant {
-    uint32_t name_at = 0;  // in name_blocks_ (NameAt)
+    uint32_t name_at = 0;  // block * kNameBlock + place in name_blocks_
     uint8_t name_size = 0;
     bool name_null = true;
     // The PLU list line's name field, then spaces.
@@ -86,9 +86,8 @@ class PluClashes {
     char field[kListNameWidth];
   };
 
-  // The name as the row had it, made into the message's form only for the  //
-  // The name as the row had it, made into the message's form only for the codes
-  // the message lists, not for every variant kept.
+  // The name as the row had it, made into the message's form only for the
+  // codes the message lists, not for every variant kept.
   TextValue Name(const Variant& v) const;
   // The line of entry `e` in the message.
   std::string ClashLine(size_t e) const;
