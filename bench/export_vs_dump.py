@@ -63,6 +63,10 @@ FLOOR_GOAL = 1.2
 # Reading and comparing the old scale file of the same rows: the export with
 # it at most this many times the export without it.
 OLD_FILE_GOAL = 1.10
+# And at most this many times the floor's CPU time (user and system, both
+# threads), at every size on either path: the second processor is not free
+# on a terminal whose POS program runs beside the export.
+CPU_GOAL = 1.3
 SCALE_FILE = "TERAZI.txt"
 LIST_FILE = "PLU LİSTE.txp"
 MB = 1024 * 1024
@@ -332,6 +336,8 @@ def main():
         print(goal_line("export with an old TERAZI.txt of the same rows / "
                         "without at %d rows" % rows, r["old_file_ratio"],
                         OLD_FILE_GOAL))
+        print(goal_line("export / floor cpu at %d rows" % rows,
+                        r["floor_cpu_ratio"], CPU_GOAL))
     if 100000 in results and 1000000 in results:
         growth = results[1000000]["export"] / results[100000]["export"]
         print("export at 1000000 rows / at 100000 rows: %.2f (target <= 12)" %

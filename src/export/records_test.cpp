@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
+#include "testing/test_lines.h"
 #include "testing/test_rows.h"
 
 namespace terazi {
@@ -312,6 +314,76 @@ TEST(RecordsTest, PriceTooLongToReadFailsBothLines) {
     row.price_too_long = true;
     EXPECT_EQ(ScaleLine(row), "(failed: price too long)") << beginning;
     EXPECT_EQ(PluListLine(row), "(failed: price too long)") << beginning;
+  }
+}
+
+// A walk converts its names with one NameCodePage, which keeps what it
+// learnt between rows: each row's lines and exactness are still those the
+// row gives alone. The names are of the sizes around which names are
+// converted in blocks of units, each with a letter outside ASCII at each
+// place (one the code page writes exactly, one it does not, a surrogate
+// pair, a control), each name given twice in a row and once more after
+// another name. A name with an exact letter or a control is also checked
+// letter by letter in its PLU list line.
+TEST(RecordsTest, ManyRowsWithOneNameCodePage) {
+  struct Row {
+    ProductRow row;
+    std::string list_name;  // "" where it is not checked letter by letter
+  };
+  std::vector<Row> rows;
+  for (size_t size : {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 26, 33}) {
+    for (size_t at = 0; at <= size; ++at) {
+      for (char32_t letter : {U'Ş', U'Ω', U'🍕', U'\t'}) {
+        std::u32string name;
+        for (size_t i = 0; i < size; ++i) {
+          name += static_cast<char32_t>(U'a' + i);
+        }
+        if (at < size) name[at] = letter;
+        std::u32string list_name = name.substr(0, kListNameWidth);
+        for (char32_t& c : list_name) c = c == U'\t' ? U' ' : c;
+        const bool checked = letter == U'Ş' || letter == U'\t';
+        const std::string utf8 = U32ToUtf8(name);
+        for (const char* price : {"12.50", "12.50", "-1", "100000000"}) {
+          // The last price fails both lines.
+          rows.push_back(
+              {ProductRowOf("0042", utf8.c_str(), price),
+               checked && price[0] != '1' ? U32ToUtf8(list_name) : ""});
+        }
+        rows.push_back({ProductRowOf("0042", "Ayran", "1"), "Ayran"});
+        rows.push_back({ProductRowOf("0042", utf8.c_str(), "7"),
+                        checked ? U32ToUtf8(list_name) : ""});
+      }
+    }
+  }
+  rows.push_back({ProductRowOf("0042", nullptr, "1"), ""});
+  rows.push_back({ProductRowOf("0042", "", "1"), ""});
+  rows.push_back({ProductRowOf("0042", nullptr, "1"), ""});
+
+  NameCodePage names;
+  for (const Row& r : rows) {
+    const ProductRow& row = r.row;
+    LineBuffer scale_buffer;
+    LineBuffer list_buffer;
+    LineAt scale{scale_buffer.bytes};
+    LineAt list{list_buffer.bytes};
+    const LineFaults faults = BuildLines(ViewOf(row), &names, &scale, &list);
+    std::string scale_alone, list_alone;
+    const LineFaults alone = AppendLines(row, &scale_alone, &list_alone);
+    EXPECT_EQ(faults.scale_line, alone.scale_line) << Describe(row);
+    EXPECT_EQ(faults.plu_list_line, alone.plu_list_line) << Describe(row);
+    EXPECT_EQ(faults.name_exact, alone.name_exact) << Describe(row);
+    EXPECT_EQ(scale.line(), scale_alone) << Describe(row);
+    EXPECT_EQ(list.line(), list_alone) << Describe(row);
+    if (!r.list_name.empty()) {
+      EXPECT_TRUE(faults.name_exact) << Describe(row);
+      const std::string list_price = row.price == "12.50" ? "1250"
+                                     : row.price == "-1"  ? "-100"
+                                     : row.price == "7"   ? "700"
+                                                          : "100";
+      EXPECT_EQ(PluListLine(row),
+                ExpectedPluListLine(r.list_name, "42  ", list_price))
+          << Describe(row);
+    }
   }
 }
 

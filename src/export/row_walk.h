@@ -30,9 +30,9 @@ class RowSource {
   virtual Status Fill(size_t set, bool* last) = 0;
   // How many rows the filled set `set` holds.
   virtual size_t Rows(size_t set) const = 0;
-  // Reads row `index` of set `set` into `*row`, which may hold an earlier
-  // row's buffers.
-  virtual void Read(size_t set, size_t index, ProductRow* row) const = 0;
+  // Views row `index` of set `set` in `*row`, valid until the set is filled
+  // again.
+  virtual void Read(size_t set, size_t index, ProductRowView* row) const = 0;
 };
 
 // The product query's rows, one fetch a set: the reading thread only
@@ -47,7 +47,7 @@ class QueryRows : public RowSource {
     return query_->Fetch(&sets_[set], last);
   }
   size_t Rows(size_t set) const override { return sets_[set].size(); }
-  void Read(size_t set, size_t index, ProductRow* row) const override {
+  void Read(size_t set, size_t index, ProductRowView* row) const override {
     sets_[set].Read(index, row);
   }
 

@@ -33,8 +33,8 @@ class ListedRows : public RowSource {
     return Status();
   }
   size_t Rows(size_t set) const override { return sets_[set].size(); }
-  void Read(size_t set, size_t index, ProductRow* row) const override {
-    *row = sets_[set][index];
+  void Read(size_t set, size_t index, ProductRowView* row) const override {
+    *row = ViewOf(sets_[set][index]);
   }
 
  private:

@@ -67,6 +67,9 @@ class FetchedRows {
   // Fills `row` (whose buffers are reused) with row `index` < size(),
   // keeping what product_row.h says a row keeps.
   void Read(size_t index, ProductRow* row) const;
+  // The same row viewed where the driver left it, with no copy: valid
+  // until this is filled again.
+  void Read(size_t index, ProductRowView* row) const;
 
  private:
   friend class ProductQuery;
