@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -281,9 +282,21 @@ TEST(ScaleChangesTest, WhatStandsAtThePath) {
   }
   {
     SCOPED_TRACE("larger than the bound, told by its size");
-    dir.Write("large.txt", "");
-    std::filesystem::resize_file(std::filesystem::u8path(dir.Path("large.txt")),
-                                 kMostOldScaleBytes + 1);
+    // Written out, not grown by resize_file, which the 32-bit Windows
+    // program was refused ("File too large") under the i386 emulator.
+    {
+      std::ofstream large(std::filesystem::u8path(dir.Path("large.txt")),
+                          std::ios::binary);
+      const std::string block(1 << 20, '\0');
+      unsigned long long left = kMostOldScaleBytes + 1;
+      while (left > 0) {
+        const size_t n =
+            left < block.size() ? static_cast<size_t>(left) : block.size();
+        large.write(block.data(), static_cast<std::streamsize>(n));
+        left -= n;
+      }
+      ASSERT_TRUE(large.good());
+    }
     ScaleChanges changes;
     changes.ReadOld(dir.Path("large.txt"));
     EXPECT_EQ(changes.old(), ScaleChanges::Old::kUnusable);
