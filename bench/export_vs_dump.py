@@ -11,11 +11,18 @@ the same SQLite3 ODBC driver, connected and attached as the export does;
 FETCH again followed by the durable write of two files of the sizes the
 export wrote (odbc_fetch --durable-write): the floor of the job on this path;
 and, for comparison, the sqlite3 command line writing the rows to a file.
-Prints per size the median seconds of each, the medians of the runs' ratios
-of the export to the floor (the goal), to the bare fetch and to the dump, and
-the export's peak memory, then the sha256 of both files per size, a line
-"floor ratio at N rows, sqlite: X.XX" per size, and last
-"ratio at 1000000 rows: X.XX" (export / bare fetch) when that size is run.
+The export runs where the scale file of its previous run stands, which it
+reads and compares with the lines it writes, as at a restaurant; it also runs
+in a second prefix where, before each run, the first byte of the previous
+TERAZI.txt is changed, so that the run replaces files of the same sizes but
+reads no more than the first line of the old one (no scale file: nothing
+compared). Prints per size the median seconds of each, the medians of
+the runs' ratios of the export to the floor (the goal), to the bare fetch and
+to the dump, and the export's peak memory, then the sha256 of both files per
+size, the cost of the old scale file (export with it / without it, goal at
+most 1.10), a line "floor ratio at N rows, sqlite: X.XX" and a line "old
+scale file ratio at N rows: X.XX" per size, and last "ratio at 1000000
+rows: X.XX" (export / bare fetch) when that size is run.
 TERAZI_BENCH_RUNS sets the runs per size (for a machine that is not quiet).
 """
 
@@ -53,6 +60,13 @@ SQLITE_OPTIONS = ";StepAPI=1;NoCreat=1;Timeout=5000"
 # The goal on this path: the export at most this many times the floor (bare
 # fetch and durable write) at every size.
 FLOOR_GOAL = 1.2
+# Reading and comparing the old scale file of the same rows: the export with
+# it at most this many times the export without it.
+OLD_FILE_GOAL = 1.10
+# And at most this many times the floor's CPU time (user and system, both
+# threads), at every size on either path: the second processor is not free
+# on a terminal whose POS program runs beside the export.
+CPU_GOAL = 1.3
 SCALE_FILE = "TERAZI.txt"
 LIST_FILE = "PLU LİSTE.txp"
 MB = 1024 * 1024
@@ -127,17 +141,29 @@ def durable_floor(fetch_argv, folder, sizes):
 
 
 def alternate(commands, runs):
-    """Runs each of `commands` (name: (argv, env)) `runs` times, the order
-    rotating from turn to turn so that none always runs first or last; returns
-    name: [timed(...), ...] in turn order."""
+    """Runs each of `commands` (name: (argv, env) or (argv, env, before),
+    `before` called untimed before each run) `runs` times, the order
+    rotating from turn to turn so that none always runs first or last;
+    returns name: [timed(...), ...] in turn order."""
     names = list(commands)
     times = {name: [] for name in names}
     for turn in range(runs):
         k = turn % len(names)
         for name in names[k:] + names[:k]:
-            argv, env = commands[name]
+            argv, env, *before = commands[name]
+            for step in before:
+                step()
             times[name].append(timed(argv, env))
     return times
+
+
+def spoiled(path):
+    """A step that makes the file at `path` no scale file by its first
+    byte, in place."""
+    def spoil():
+        with open(path, "r+b") as f:
+            f.write(b"X")
+    return spoil
 
 
 def median_ratio(times, a, b, what=0):
@@ -194,6 +220,11 @@ def bench_size(program, fetch, workdir, rows):
     prefix = make_prefix("Driver=SQLite3;Database=" + db)
     env = dict(os.environ, WINEPREFIX=prefix)
     out_dir = os.path.join(prefix, "drive_c", "aktar")
+    # The export without the old scale file's reading: the same files
+    # replaced, the old TERAZI.txt no scale file from its first line.
+    first_prefix = make_prefix("Driver=SQLite3;Database=" + db)
+    first_env = dict(os.environ, WINEPREFIX=first_prefix)
+    first_out = os.path.join(first_prefix, "drive_c", "aktar")
     dump_file = os.path.join(workdir, "dump.txt")
     export = [program]
     floor = [fetch, "Driver=SQLite3;Database=" + db + SQLITE_OPTIONS, db]
@@ -203,6 +234,7 @@ def bench_size(program, fetch, workdir, rows):
     try:
         # A first run of each warms the page cache and checks the output.
         timed(export, env)
+        timed(export, first_env)
         timed(dump)
         files, digests = check_files(out_dir, expected)
         with open(dump_file, "rb") as f:
@@ -217,10 +249,16 @@ def bench_size(program, fetch, workdir, rows):
                      (fetched.strip(), rows))
         durable = durable_floor(floor, os.path.join(prefix, "floor"), files)
         times = alternate({"export": (export, env), "fetch": (floor, None),
-                           "floor": (durable, None), "dump": (dump, None)},
+                           "floor": (durable, None), "dump": (dump, None),
+                           "first": (export, first_env, spoiled(
+                               os.path.join(first_out, SCALE_FILE)))},
                           runs_for(rows))
+        # Both runs write the same bytes: the comparison only reads.
+        if check_files(first_out, expected)[1] != digests:
+            sys.exit("bench: a first run wrote other files")
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
+        shutil.rmtree(first_prefix, ignore_errors=True)
         if os.path.exists(dump_file):
             os.remove(dump_file)
     return {
@@ -233,6 +271,9 @@ def bench_size(program, fetch, workdir, rows):
         "ratio": median_ratio(times, "export", "fetch"),
         "floor_ratio": median_ratio(times, "export", "floor"),
         "dump_ratio": median_ratio(times, "export", "dump"),
+        "first": statistics.median(t[0] for t in times["first"]),
+        "old_file_ratio": median_ratio(times, "export", "first"),
+        "old_file_cpu_ratio": median_ratio(times, "export", "first", what=2),
         "cpu": {name: statistics.median(t[2] for t in runs)
                 for name, runs in times.items()},
         "cpu_ratio": median_ratio(times, "export", "fetch", what=2),
@@ -287,12 +328,25 @@ def main():
     for rows, r in results.items():
         print(goal_line("export / floor at %d rows" % rows, r["floor_ratio"],
                         FLOOR_GOAL))
+    for rows, r in results.items():
+        print("old scale file at %d rows: export %.3f s reading and comparing "
+              "the previous TERAZI.txt, %.3f s with it no scale file; cpu "
+              "ratio %.2f" %
+              (rows, r["export"], r["first"], r["old_file_cpu_ratio"]))
+        print(goal_line("export with an old TERAZI.txt of the same rows / "
+                        "without at %d rows" % rows, r["old_file_ratio"],
+                        OLD_FILE_GOAL))
+        print(goal_line("export / floor cpu at %d rows" % rows,
+                        r["floor_cpu_ratio"], CPU_GOAL))
     if 100000 in results and 1000000 in results:
         growth = results[1000000]["export"] / results[100000]["export"]
         print("export at 1000000 rows / at 100000 rows: %.2f (target <= 12)" %
               growth)
     for rows, r in results.items():
         print("floor ratio at %d rows, sqlite: %.2f" % (rows, r["floor_ratio"]))
+    for rows, r in results.items():
+        print("old scale file ratio at %d rows: %.2f" %
+              (rows, r["old_file_ratio"]))
     if 1000000 in results:
         print("ratio at 1000000 rows: %.2f" % results[1000000]["ratio"])
 

@@ -36,10 +36,12 @@ import export_vs_dump as common  # noqa: E402
 SERVER = os.path.join(HERE, "..", "tests", "tds_server.py")
 SIZES = [1000, 10000, 100000, 1000000]
 # The goals: at every size the export at most FLOOR_GOAL times the floor
-# (bare fetch and durable write); at 1,000,000 rows at most BCP_GOAL times
-# freebcp, which neither syncs nor replaces anything.
-FLOOR_GOAL = 1.2
-BCP_GOAL = 0.6
+# (bare fetch and durable write) in wall time and CPU_GOAL times in CPU
+# time; at 1,000,000 rows at most BCP_GOAL times freebcp, which neither
+# syncs nor replaces anything.
+FLOOR_GOAL = common.FLOOR_GOAL
+CPU_GOAL = common.CPU_GOAL
+BCP_GOAL = 0.5
 USER, PASSWORD, DATABASE = "kasa", "bench", "POS"
 
 
@@ -172,6 +174,9 @@ def main():
     for rows, r in results.items():
         print(common.goal_line("export / floor at %d rows" % rows,
                                r["floor_ratio"], FLOOR_GOAL))
+    for rows, r in results.items():
+        print(common.goal_line("export / floor cpu at %d rows" % rows,
+                               r["floor_cpu_ratio"], CPU_GOAL))
     if 1000000 in results:
         print(common.goal_line("export / freebcp at 1000000 rows",
                                results[1000000]["ratio"], BCP_GOAL))

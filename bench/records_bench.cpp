@@ -1,5 +1,6 @@
-// Rows per second of the export's own work on one product row: the two record
-// builders, the price arithmetic and the code-page conversion of the lines.
+// Rows per second of the export's own work on one product row: the two lines
+// as the row walk builds them, the price arithmetic and the code-page
+// conversion of the lines.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,31 +51,21 @@ const std::vector<ProductRow>& Rows() {
   return rows;
 }
 
-void BM_BuildScaleLine(benchmark::State& state) {
+// One row's two lines into their line buffers, as the row walk builds them.
+void BM_BuildLines(benchmark::State& state) {
   const auto& rows = Rows();
-  std::string out;
+  LineBuffer scale;
+  LineBuffer list;
   size_t i = 0;
   for (auto _ : state) {
-    out.clear();
-    benchmark::DoNotOptimize(BuildScaleLine(rows[i++ % rows.size()], &out));
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(
+        BuildLines(rows[i++ % rows.size()], &scale, &list));
+    benchmark::DoNotOptimize(scale.bytes);
+    benchmark::DoNotOptimize(list.bytes);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BuildScaleLine);
-
-void BM_BuildPluListLine(benchmark::State& state) {
-  const auto& rows = Rows();
-  std::string out;
-  size_t i = 0;
-  for (auto _ : state) {
-    out.clear();
-    benchmark::DoNotOptimize(BuildPluListLine(rows[i++ % rows.size()], &out));
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_BuildPluListLine);
+BENCHMARK(BM_BuildLines);
 
 void BM_PriceInHundredths(benchmark::State& state) {
   const auto& rows = Rows();
@@ -113,15 +104,17 @@ void BM_ExportRows(benchmark::State& state) {
   const auto& rows = Rows();
   const size_t n = static_cast<size_t>(state.range(0));
   std::string scale, list;
+  LineBuffer scale_line;
+  LineBuffer list_line;
   LeftOutRows left_out;
   for (auto _ : state) {
     scale.clear();
     list.clear();
     for (size_t i = 0; i < n; ++i) {
       const ProductRow& row = rows[i % rows.size()];
-      const LineFaults faults = BuildLines(row, &scale, &list);
-      scale += "\r\n";
-      list += "\r\n";
+      const LineFaults faults = BuildLines(row, &scale_line, &list_line);
+      scale.append(scale_line.line()) += "\r\n";
+      list.append(list_line.line()) += "\r\n";
       if (faults.scale_line != LineFault::kNone ||
           faults.plu_list_line != LineFault::kNone) {
         left_out.Add(row, faults.scale_line, faults.plu_list_line);

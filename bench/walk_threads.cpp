@@ -83,7 +83,8 @@ class TimedRows : public terazi::RowSource {
     return n;
   }
 
-  void Read(size_t set, size_t index, terazi::ProductRow* row) const override {
+  void Read(size_t set, size_t index,
+            terazi::ProductRowView* row) const override {
     rows_.Read(set, index, row);
   }
 

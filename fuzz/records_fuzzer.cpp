@@ -1,16 +1,21 @@
-// The record builders on arbitrary name, barcode and price texts. The input
-// is the three texts, UTF-8, separated by the byte 0xFF (never part of
-// UTF-8): name 0xFF barcode 0xFF price. A missing text, or one that is the
-// single byte 0xFE, is SQL NULL. Checked for every input:
+// The row's two lines as the row walk builds them (BuildLines into line
+// buffers) on arbitrary name, barcode and price texts, set against a
+// reference worked out here from the layout alone. The input is the three
+// texts, UTF-8, separated by the byte 0xFF (never part of UTF-8): name 0xFF
+// barcode 0xFF price. A missing text, or one that is the single byte 0xFE,
+// is SQL NULL. Checked for every input:
 //  - a line fails exactly for a barcode that is no number, a null or
 //    non-numeric price, or a price whose text would be cut to its field
 //    (the scale's: negative or more than 8 digits; the list's: more than 9
-//    characters), with that fault, and a failure appends nothing;
-//  - the scale line has 56 characters in the layout's columns, the PLU list
-//    line 21 fields, and neither holds a control character other than the
-//    list's tabs (a name's control characters become spaces);
-//  - the PLU code, the name and the prices agree with the row's texts, the
-//    prices uncut;
+//    characters), with that fault, and a failed line leaves its buffer
+//    empty whatever it held;
+//  - each line built is, character for character, the reference's: the
+//    scale line's 56 characters in the layout's columns, the PLU list
+//    line's 21 fields, the PLU code, the name and the prices agreeing with
+//    the row's texts, the prices uncut; neither holds a control character
+//    other than the list's tabs (a name's control characters become spaces);
+//  - the name is exact when the code page writes back every character of it
+//    that a line holds;
 //  - AppendAnsi gives one byte per character;
 //  - a row left out of a file is reported on one line of the message's
 //    list, without control characters.
@@ -94,6 +99,16 @@ std::u32string NamePart(const TextValue& name, size_t width) {
   return DecodeAnsi(bytes);
 }
 
+// Whether the code page writes back each of the first `width` characters of
+// the name, control characters as the spaces they become.
+bool NameExact(const TextValue& name, size_t width) {
+  std::u32string s = name.null ? U"" : Utf16ToU32(name.text).substr(0, width);
+  for (char32_t& c : s) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = U' ';
+  }
+  return NamePart(name, width) == s;
+}
+
 std::u32string Ascii(std::string_view s) { return Utf8ToU32(s); }
 
 // "#00000000" for a price that fits it, and "#" (empty for zero).
@@ -158,20 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     row.price = std::string(parts[2]);
   }
 
-  const std::string prefix = "\xE4";  // "ä"
-  std::string scale = prefix;
-  std::string list = prefix;
-  const LineFault scale_fault = BuildScaleLine(row, &scale);
-  const LineFault list_fault = BuildPluListLine(row, &list);
-  Check(scale.compare(0, prefix.size(), prefix) == 0 &&
-            list.compare(0, prefix.size(), prefix) == 0,
-        "builders append");
-  std::string both_scale = prefix;
-  std::string both_list = prefix;
-  const LineFaults both = BuildLines(row, &both_scale, &both_list);
-  Check(both.scale_line == scale_fault && both.plu_list_line == list_fault &&
-            both_scale == scale && both_list == list,
-        "BuildLines gives the builders' lines");
+  // Buffers that held a line before: a line not built leaves its own empty.
+  LineBuffer scale_buffer;
+  LineBuffer list_buffer;
+  scale_buffer.size = list_buffer.size = 9;
+  const LineFaults faults = BuildLines(row, &scale_buffer, &list_buffer);
+  const LineFault scale_fault = faults.scale_line;
+  const LineFault list_fault = faults.plu_list_line;
+  const std::string scale(scale_buffer.line());
+  const std::string list(list_buffer.line());
   if (!row.name.null) CheckAnsi(Utf16ToU32(row.name.text));
 
   std::u32string plu;
@@ -197,11 +207,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(scale_fault == expected_scale, "the scale line's fault");
   Check(list_fault == expected_list, "the PLU list line's fault");
   if (scale_fault != LineFault::kNone) {
-    Check(scale == prefix, "a failed scale line appends nothing");
+    Check(scale.empty(), "a failed scale line leaves its buffer empty");
   }
   if (list_fault != LineFault::kNone) {
-    Check(list == prefix, "a failed list line appends nothing");
+    Check(list.empty(), "a failed list line leaves its buffer empty");
   }
+  // The characters of the name that the lines built hold: the list's 25
+  // when it is built, else the scale's 21, else none.
+  const size_t name_held = list_fault == LineFault::kNone    ? 25
+                           : scale_fault == LineFault::kNone ? 21
+                                                             : 0;
+  Check(faults.name_exact == NameExact(row.name, name_held),
+        "the name is exact when every character it gives a line is");
   LeftOutRows left_out;
   left_out.Add(row, scale_fault, list_fault);
   const std::u32string report = Utf8ToU32(left_out.Report());
@@ -233,8 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(simple == hundredths, "PriceInHundredths agrees on plain prices");
   }
 
-  const std::u32string s = DecodeAnsi(scale.substr(prefix.size()));
-  const std::u32string l = DecodeAnsi(list.substr(prefix.size()));
+  const std::u32string s = DecodeAnsi(scale);
+  const std::u32string l = DecodeAnsi(list);
   if (scale_fault == LineFault::kNone) {
     Check(s.size() == 56, "the scale line has 56 characters");
     std::u32string name21 = NamePart(row.name, 21);

@@ -220,6 +220,10 @@ STATUS_TEXTS_NEVER_SHOWN = {
     os.path.join("src", "platform", "small_file.cpp"),
     os.path.join("src", "platform", "small_file_posix.cpp"),
     os.path.join("src", "platform", "small_file_win32.cpp"),
+    # The old scale file's reading: the message tells only whether the file
+    # was compared (ScaleChanges::Line), never why not.
+    os.path.join("src", "platform", "file_pieces_posix.cpp"),
+    os.path.join("src", "platform", "file_pieces_win32.cpp"),
     # The output folder's answers for a file used out of order (never
     # opened, prepared or replaced twice): a fault of the program itself,
     # which its tests hold never happens; and that of a file kept back for

@@ -28,16 +28,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tds_server  # pylint: disable=wrong-import-position
 import case_list  # pylint: disable=wrong-import-position
 
-QUERY = (
-    "SELECT dbo.MenuItemPrices.MenuItemPortionId, dbo.MenuItemPrices.Price, "
-    "dbo.MenuItems.Name, dbo.MenuItems.Barcode, "
-    "dbo.MenuItemPortions.MenuItemId FROM     dbo.MenuItemPrices "
-    "INNER JOIN   dbo.MenuItemPortions ON "
-    "dbo.MenuItemPrices.MenuItemPortionId = dbo.MenuItemPortions.Id "
-    "INNER JOIN                   dbo.MenuItems ON "
-    "dbo.MenuItemPortions.MenuItemId = dbo.MenuItems.Id "
-    "where MenuItems.Barcode  is not null")
-assert len(QUERY) == 407
+# The product query as the program sends it: the test server's text, which
+# it answers.
+QUERY = tds_server.PRODUCT_QUERY
 
 DONE_MESSAGE = ("TERAZİ DOSYANIZ C:\\aktar\\  klasorunde oluşturuldu.Terazi "
                 "programından terazinize yolayabilirsiniz")
@@ -300,6 +293,38 @@ def connection_text(port, **overrides):
     return ";".join("%s=%s" % kv for kv in pairs.items() if kv[1] is not None)
 
 
+def scale_changes(old, new):
+    """The message's line after the count of a run that replaced the scale
+    file `old` with `new` (neither with more than three different lines of
+    a PLU code): what changed by PLU code, each code's lines as a set."""
+    def codes(data):
+        lines = {}
+        for line in data.split(b"\r\n"):
+            if line:
+                lines.setdefault(line[3:7], set()).add(
+                    (line[11:32], line[36:44]))
+        return lines
+    before, after = codes(old), codes(new)
+    prices = names = 0
+    for code in before.keys() & after.keys():
+        if before[code] == after[code]:
+            continue
+        name = {n for n, _ in before[code]} != {n for n, _ in after[code]}
+        price = {p for _, p in before[code]} != {p for _, p in after[code]}
+        if len(before[code]) > 1 or len(after[code]) > 1:
+            price = price or not name
+        prices += price
+        names += name
+    parts = [(prices, "%d ürünün fiyatı değişti"),
+             (names, "%d ürünün adı değişti"),
+             (len(after.keys() - before.keys()), "%d yeni PLU"),
+             (len(before.keys() - after.keys()), "%d PLU çıkarıldı")]
+    told = [text % n for n, text in parts if n]
+    if not told:
+        return "Terazi dosyası öncekiyle aynı: değişen fiyat, ad ya da PLU yok."
+    return "Önceki terazi dosyasına göre: %s." % ", ".join(told)
+
+
 class ServerModeTestBase(unittest.TestCase):
     """Each test gets its own prefix with a settings file and old output
     files, and a TDS server of its own."""
@@ -362,6 +387,10 @@ class ServerModeTestBase(unittest.TestCase):
     def run_as_it_stands(self, timeout=60):
         """Runs the program on the settings file as it stands."""
         env = self.environment()
+        # The scale file the run replaces, which its message compares with.
+        path = os.path.join(self.aktar, SCALE_FILE)
+        self.scale_before = (self.read(SCALE_FILE) if os.path.isfile(path)
+                             else None)
         start = time.monotonic()
         try:
             proc = subprocess.run(self.command(),
@@ -420,11 +449,17 @@ class ServerModeTestBase(unittest.TestCase):
             if others:
                 count += ("; barkodu 4 karakter olmayan %d ürün aktarılmadı"
                           % others)
-            # The lists follow the line that names the report file.
+            # Then what changed against the old scale file.
+            changes = ("" if self.scale_before is None else
+                       scale_changes(self.scale_before, scale))
+            count += "." + ("\n" + changes if changes else "")
+            # The lists follow the line that names the report file, which
+            # also lists the changes.
             report = ("\n\nListelerin tamamı: C:\\aktar\\Aktarım raporu.txt"
-                      if left_out else "")
+                      if left_out or changes.startswith("Önceki terazi")
+                      else "")
             self.assertEqual(self.stdout,
-                             DONE_MESSAGE + count + "." + report + left_out +
+                             DONE_MESSAGE + count + report + left_out +
                              "\n", self.describe())
         self.assertEqual(self.read(SCALE_FILE), scale, self.describe())
         self.assertEqual(self.read(PLU_FILE), plu, self.describe())

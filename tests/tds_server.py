@@ -353,6 +353,9 @@ PRODUCT_QUERY = (
     "INNER JOIN                   dbo.MenuItems ON "
     "dbo.MenuItemPortions.MenuItemId = dbo.MenuItems.Id "
     "where MenuItems.Barcode  is not null")
+# One line of 407 characters whose runs of blanks are part of it, as the
+# program sends it (kProductQuery).
+assert len(PRODUCT_QUERY) == 407
 PRODUCT_COLUMNS = [
     dict(name="MenuItemPortionId", type="int"),
     dict(name="Price", type="decimal", precision=18, scale=2),

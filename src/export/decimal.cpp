@@ -1,5 +1,6 @@
 #include "export/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -129,29 +130,41 @@ bool RoundToHundredths(const DecimalText &number, std::string *hundredths) {
 }
 
 size_t ShortPriceInHundredths(std::string_view text, char *digits) {
+  uint64_t value;
+  if (!ShortPriceValue(text, &value)) return 0;
+  return static_cast<size_t>(
+      std::to_chars(digits, digits + kShortPriceDigits, value).ptr - digits);
+}
+
+bool ShortPriceValue(std::string_view text, uint64_t *hundredths) {
   // Its hundredths then stay below 10^17, far inside 64 bits.
   constexpr size_t kMostWholeDigits = 15;
+  const char *const p = text.data();
+  const size_t size = text.size();
+  const size_t whole_end = std::min(size, kMostWholeDigits + 1);
   size_t i = 0;
   uint64_t whole = 0;
-  for (; i < text.size() && i <= kMostWholeDigits && IsDigit(text[i]); ++i) {
-    whole = whole * 10 + static_cast<uint64_t>(text[i] - '0');
+  for (; i < whole_end; ++i) {
+    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    if (digit > 9) break;
+    whole = whole * 10 + digit;
   }
-  if (i == 0 || i > kMostWholeDigits) return 0;
+  if (i == 0 || i > kMostWholeDigits) return false;
   // The first two digits of the fraction, and the third, which alone
   // decides the rounding of a number that is not negative: what follows
   // it is a half or more exactly when it is 5 or more.
-  uint64_t fraction[3] = {0, 0, 0};
-  if (i < text.size()) {
-    if (text[i] != '.') return 0;
-    for (size_t k = 0; ++i < text.size(); ++k) {
-      if (!IsDigit(text[i])) return 0;
-      if (k < 3) fraction[k] = static_cast<uint64_t>(text[i] - '0');
+  unsigned fraction[3] = {0, 0, 0};
+  if (i < size) {
+    if (p[i] != '.') return false;
+    for (size_t k = 0; ++i < size; ++k) {
+      const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+      if (digit > 9) return false;
+      if (k < 3) fraction[k] = digit;
     }
   }
-  const uint64_t value =
+  *hundredths =
       whole * 100 + fraction[0] * 10 + fraction[1] + (fraction[2] >= 5 ? 1 : 0);
-  return static_cast<size_t>(
-      std::to_chars(digits, digits + kShortPriceDigits, value).ptr - digits);
+  return true;
 }
 
 bool PriceInHundredths(std::string_view text, std::string *hundredths) {

@@ -29,6 +29,10 @@ constexpr size_t kShortPriceDigits = 18;
 // returns how many; returns 0, writing nothing, for any other text.
 size_t ShortPriceInHundredths(std::string_view text, char *digits);
 
+// The number ShortPriceInHundredths writes, for a text of that form: true
+// with `*hundredths` set; false, leaving it, for any other text.
+bool ShortPriceValue(std::string_view text, uint64_t *hundredths);
+
 // A decimal number as written in a text: the value is the digits of `whole`
 // followed by those of `fraction`, read as one integer, times
 // 10^(exponent - fraction's length), negative when `negative`. The views

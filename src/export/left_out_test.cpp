@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/unicode.h"
+#include "testing/test_lines.h"
 #include "testing/test_rows.h"
 
 namespace terazi {
@@ -148,7 +149,7 @@ TEST(LeftOutRowsTest, KeptCharactersShowAsTheWholeName) {
       const ProductRow* rows[2] = {&whole, &kept};
       for (int i = 0; i < 2; ++i) {
         const LineFaults faults =
-            BuildLines(*rows[i], &lines[i][0], &lines[i][1]);
+            AppendLines(*rows[i], &lines[i][0], &lines[i][1]);
         left_out[i].Add(*rows[i], faults.scale_line, faults.plu_list_line);
       }
       EXPECT_EQ(lines[0][0], lines[1][0]);

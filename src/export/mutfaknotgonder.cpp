@@ -10,6 +10,7 @@
 #include "export/row_walk.h"
 #include "export/run_report.h"
 #include "export/run_watch.h"
+#include "export/scale_changes.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/status.h"
@@ -59,13 +60,9 @@ struct SettingsWords {
 // Settings and mode: fills the state's connection text and mode from the POS
 // settings file.
 SettingsWords ChooseMode(ConnectionState* state) {
-  PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
-  state->posConnectionString = settings.connection_string;
-  ApplyModeRule(state);
-  if (state->connectionMode != kLocalMode) return SettingsWords();
-  if (settings.problem == SettingsProblem::kNone) {
-    settings.problem = SettingsProblem::kTooShort;
-  }
+  const PosSettings settings = ReadPosSettings(NativePath(kPosSettingsPath));
+  ApplyPosSettings(settings, state);
+  if (state->connectionMode == kServerMode) return SettingsWords();
   return {LocalConnectFailedHeadline(settings),
           SettingsProblemMessage(settings), SettingsWarning(settings)};
 }
@@ -83,6 +80,11 @@ struct WalkOutcome {
   LeftOutRows left_out;
   PluClashes clashes;
   InexactNames inexact_names;
+  // The scale file replaced against the new one.
+  ScaleChanges changes;
+  // The message's line about it, when TERAZI.txt was replaced ("" for
+  // none).
+  std::string changes_line;
   // The lines the scale file got, and the rows with a barcode that is not 4
   // characters long.
   uint64_t scale_lines = 0;
@@ -96,10 +98,15 @@ struct WalkOutcome {
 // but gave no usable connection text, that the local database was used.
 std::vector<std::string> Head(const WalkOutcome& outcome,
                               const SettingsWords& settings) {
-  if (!outcome.errors.empty()) return {outcome.errors, settings.warning};
-  // The fixed text as it always was, then the count on a line of its own.
+  const std::string changes =
+      outcome.changes_line.empty() ? "" : "\n" + outcome.changes_line;
+  if (!outcome.errors.empty()) {
+    return {outcome.errors + changes, settings.warning};
+  }
+  // The fixed text as it always was, then the count on a line of its own,
+  // then what changed on the scale.
   return {std::string(kCompletionMessage) + "\n" +
-              CountLine(outcome.scale_lines, outcome.other_barcodes),
+              CountLine(outcome.scale_lines, outcome.other_barcodes) + changes,
           settings.warning};
 }
 
@@ -122,10 +129,17 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
   if (outcome.query.ok()) {
     outcome.busy = OpenExportFiles(&files);
     if (!outcome.busy) {
+      // The scale file that this run replaces, read before the walk, under
+      // the lock: without one (a first run, or one that is no scale file)
+      // the walk notes nothing for it, and the server makes its first rows
+      // meanwhile. A scale file that will not be replaced is not read.
+      const FileWriter& scale_file = *files.scale_file().file;
+      if (scale_file.writing()) outcome.changes.ReadOld(scale_file.target());
       QueryRows query_rows(&query);
       WatchedRows rows(&query_rows, watch);
-      outcome.query = WalkRows(&rows, &files, &outcome.left_out,
-                               &outcome.clashes, &outcome.inexact_names);
+      outcome.query =
+          WalkRows(&rows, &files, &outcome.left_out, &outcome.clashes,
+                   &outcome.inexact_names, &outcome.changes);
     }
   }
   query.Close();
@@ -138,11 +152,16 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
   }
   outcome.scale_lines = files.scale_lines;
   outcome.other_barcodes = files.other_barcodes;
+  const FileState scale_file = files.scale_file().outcome.state;
+  const bool scale_file_replaced = scale_file == FileState::kReplaced ||
+                                   scale_file == FileState::kFolderNotSynced;
+  if (scale_file_replaced) outcome.changes_line = outcome.changes.Line();
   if (outcome.query.ok() && !outcome.busy && ScaleFilesChanged(files)) {
-    outcome.report =
-        PutReport(&files.folder(), kReportFilePath, Head(outcome, settings),
-                  ListSections(&outcome.left_out, outcome.clashes,
-                               &outcome.inexact_names, AnsiCodePage()));
+    outcome.report = PutReport(
+        &files.folder(), kReportFilePath, Head(outcome, settings),
+        ListSections(&outcome.left_out, outcome.clashes, &outcome.inexact_names,
+                     AnsiCodePage(),
+                     scale_file_replaced ? &outcome.changes : nullptr));
   }
   return outcome;
 }
@@ -195,10 +214,16 @@ int Tell(const WalkOutcome& outcome, const SettingsWords& settings) {
     ShowMessage(kAppTitle, text, MessageIcon::kError);
     return 1;
   }
-  const std::string& completion = head.front();
   const std::string text = FitToScreen(head, ReportLists(outcome));
+  // What changed on the scale is no warning: with only that to list, the
+  // message names the report file without one.
+  const bool names_report =
+      outcome.report == FillText(kReportFileLine, {{"dosya", kReportFilePath}});
+  const std::string plain =
+      names_report ? FitToScreen({head.front(), outcome.report}, {})
+                   : head.front();
   ShowMessage(kAppTitle, text,
-              text == completion ? MessageIcon::kNone : MessageIcon::kWarning);
+              text == plain ? MessageIcon::kNone : MessageIcon::kWarning);
   return 0;
 }
 

@@ -12,9 +12,10 @@
 namespace terazi {
 
 // One output file: the path the user knows, the writer that receives its
-// bytes as the rows are walked (one ANSI byte per character, straight to the
-// new file, so that memory does not grow with the rows), and, once the files
-// were put in place, what became of it.
+// bytes as the rows are walked (one ANSI byte per character, gathered by the
+// writer into blocks of 256 KiB that go to the new file, so that memory does
+// not grow with the rows), and, once the files were put in place, what
+// became of it.
 struct Output {
   Output(const char* path, OutputFolder* folder);
 

@@ -1,5 +1,7 @@
 #include "export/plu_clash.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "export/left_out.h"
@@ -15,13 +17,10 @@ constexpr size_t kPluCodes = 10000;  // 0 to 9999
 // kPluCodes * kPrices lines of a few dozen bytes and names of
 // kKeptTextChars characters (two UTF-16 units at most each) are kept.
 static_assert(2 * kKeptTextChars <= UINT8_MAX, "a kept name's size");
-static_assert(kLongestPluListLine <= UINT16_MAX, "a kept line's size");
-static_assert(uint64_t{kPluCodes} * PluClashes::kPrices * kLongestPluListLine <=
-                      UINT32_MAX &&
-                  uint64_t{kPluCodes} * PluClashes::kPrices * 2 *
-                          kKeptTextChars <=
-                      UINT32_MAX,
-              "a kept line's or name's place");
+static_assert(uint64_t{kPluCodes} * PluClashes::kPrices * 2 * kKeptTextChars *
+                      2 <=
+                  UINT32_MAX,
+              "a kept name's place, the blocks' unused ends included");
 constexpr size_t kScalePluAt = std::char_traits<char>::length(kScaleLinePrefix);
 // Counted from the end: only the name before it may take more than one byte
 // a character in some code pages.
@@ -36,6 +35,12 @@ uint16_t PluNumber(std::string_view scale_line) {
     n = static_cast<uint16_t>(n * 10 + (c - '0'));
   }
   return n;
+}
+
+// The PLU list line's name field: after its first tab, up to the next.
+std::string_view NameField(std::string_view plu_list_line) {
+  const size_t begin = std::char_traits<char>::length(kPluListHead);
+  return plu_list_line.substr(begin, plu_list_line.find('\t', begin) - begin);
 }
 
 uint32_t Hundredths(std::string_view scale_line) {
@@ -57,16 +62,23 @@ std::string PriceForMessage(uint32_t hundredths) {
 
 PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
   // Room for an entry for every code, asked for once, so that the entries
-  // are never moved to grow; the lines and names grow as they come, since
-  // room for the most the walk can keep is megabytes that a 32-bit process
-  // may not find in one piece.
+  // are never moved to grow; the names are kept in blocks as they come.
   entries_.reserve(kPluCodes);
   variants_.reserve(kPluCodes);
 }
 
-void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
+void PluClashes::Add(const ProductRowView& row, std::string_view scale_line,
                      std::string_view plu_list_line) {
-  const uint16_t plu = PluNumber(scale_line);
+  const std::string_view field = NameField(plu_list_line);
+  NameBytes name;
+  std::memset(name.bytes, ' ', sizeof name.bytes);
+  field.copy(name.bytes, std::min(field.size(), kListNameWidth));
+  name.size = field.size();
+  Add(row, PluNumber(scale_line), Hundredths(scale_line), name);
+}
+
+void PluClashes::Add(const ProductRowView& row, uint16_t plu,
+                     uint32_t hundredths, const NameBytes& name) {
   uint16_t& index = entry_of_[plu];
   if (index == 0) {
     entries_.emplace_back();
@@ -77,10 +89,10 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
   Entry& entry = entries_[index - 1];
   std::array<Variant, kPrices>& kept = variants_[index - 1];
   // Lines of different prices differ; the price is looked at first, so that
-  // a code's many prices cost no reading of the lines they were kept with.
-  const uint32_t hundredths = Hundredths(scale_line);
+  // a code's many prices cost no reading of the names they were kept with.
   for (size_t i = 0; i < entry.variants; ++i) {
-    if (entry.hundredths[i] == hundredths && Line(kept[i]) == plu_list_line) {
+    if (entry.hundredths[i] == hundredths && kept[i].field_size == name.size &&
+        std::memcmp(kept[i].field, name.bytes, kListNameWidth) == 0) {
       return;
     }
   }
@@ -91,19 +103,31 @@ void PluClashes::Add(const ProductRow& row, std::string_view scale_line,
   }
   entry.hundredths[entry.variants] = hundredths;
   Variant& variant = kept[entry.variants++];
-  variant.line_at = static_cast<uint32_t>(lines_.size());
-  variant.line_size = static_cast<uint16_t>(plu_list_line.size());
-  lines_.append(plu_list_line);
+  variant.field_size = static_cast<uint8_t>(name.size);
+  std::memcpy(variant.field, name.bytes, kListNameWidth);
+  const std::u16string_view text = row.name.text;
   variant.name_null = row.name.null;
-  variant.name_at = static_cast<uint32_t>(names_.size());
-  variant.name_size = static_cast<uint8_t>(row.name.text.size());
-  names_.append(row.name.text);
+  variant.name_size = static_cast<uint8_t>(text.size());
+  if (text.empty()) return;
+  if (last_block_used_ + text.size() > kNameBlock) {
+    name_blocks_.emplace_back(new char16_t[kNameBlock]);
+    last_block_used_ = 0;
+  }
+  variant.name_at = static_cast<uint32_t>(
+      (name_blocks_.size() - 1) * kNameBlock + last_block_used_);
+  std::memcpy(name_blocks_.back().get() + last_block_used_, text.data(),
+              text.size() * sizeof(char16_t));
+  last_block_used_ += text.size();
 }
 
 TextValue PluClashes::Name(const Variant& v) const {
   TextValue name;
   name.null = v.name_null;
-  name.text = names_.substr(v.name_at, v.name_size);
+  if (v.name_size > 0) {
+    name.text.assign(
+        name_blocks_[v.name_at / kNameBlock].get() + v.name_at % kNameBlock,
+        v.name_size);
+  }
   return name;
 }
 

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export/records.h"
 #include "platform/status.h"
 #include "posdb/product_row.h"
 
@@ -30,8 +32,18 @@ class PluClashes {
   // Notes a row whose scale line and PLU list line were both built, as they
   // go into the files (no line end). A row left out of a file is never
   // noted: it puts no price on the scale.
-  void Add(const ProductRow& row, std::string_view scale_line,
+  void Add(const ProductRowView& row, std::string_view scale_line,
            std::string_view plu_list_line);
+  // The same with what the lines were built from (LineFaults): the PLU
+  // code and the price in hundredths as numbers, read from the scale line
+  // by the one above, and the name's bytes, whose first kListNameWidth
+  // make the PLU list line's name field followed by spaces.
+  void Add(const ProductRowView& row, uint16_t plu, uint32_t hundredths,
+           const NameBytes& name);
+  void Add(const ProductRow& row, std::string_view scale_line,
+           std::string_view plu_list_line) {
+    Add(ViewOf(row), scale_line, plu_list_line);
+  }
 
   // How many PLU codes were written with more than one price or name.
   size_t count() const { return clashing_; }
@@ -53,11 +65,11 @@ class PluClashes {
  private:
   // A PLU code's kept variants, each a price and name: the PLU list line
   // stands for both (lines with the same PLU code, name and price are the
-  // same line). What every row looks at, the prices, is a block of 16 bytes
-  // a code, so that the blocks of all codes stay in the processor's cache;
-  // the rest (Variant) lies apart and is read only where a price is the
-  // same. The lines and names are kept in the arenas below, so that keeping
-  // one allocates nothing of its own.
+  // same line), and with the same code and price two lines are the same
+  // exactly when their name fields are. What every row looks at, the
+  // prices, is a block of 16 bytes a code, so that the blocks of all codes
+  // stay in the processor's cache; the rest (Variant) lies apart and is
+  // read only where a price is the same.
   struct Entry {
     std::array<uint32_t, kPrices> hundredths = {};
     uint16_t plu = 0;
@@ -66,16 +78,14 @@ class PluClashes {
   };
   static_assert(sizeof(Entry) <= 16, "a code's prices in 16 bytes");
   struct Variant {
-    uint32_t line_at = 0;  // in lines_
-    uint32_t name_at = 0;  // in names_
-    uint16_t line_size = 0;
+    uint32_t name_at = 0;  // block * kNameBlock + place in name_blocks_
     uint8_t name_size = 0;
     bool name_null = true;
+    // The PLU list line's name field, then spaces.
+    uint8_t field_size = 0;
+    char field[kListNameWidth];
   };
 
-  std::string_view Line(const Variant& v) const {
-    return std::string_view(lines_).substr(v.line_at, v.line_size);
-  }
   // The name as the row had it, made into the message's form only for the
   // codes the message lists, not for every variant kept.
   TextValue Name(const Variant& v) const;
@@ -86,8 +96,12 @@ class PluClashes {
   std::vector<uint16_t> entry_of_;
   std::vector<Entry> entries_;  // in the order the files first have them
   std::vector<std::array<Variant, kPrices>> variants_;  // beside entries_
-  std::string lines_;     // the kept PLU list lines, one after another
-  std::u16string names_;  // the kept names, one after another
+  // The kept names, one after another in blocks of kNameBlock units (a
+  // name lies in one block) that are never moved: keeping a name copies
+  // none kept before it, and no megabytes are asked for in one piece.
+  static constexpr size_t kNameBlock = 16384;
+  std::vector<std::unique_ptr<char16_t[]>> name_blocks_;
+  size_t last_block_used_ = kNameBlock;  // units of the last block in use
   size_t clashing_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/records.h"
+#include "testing/test_lines.h"
 #include "testing/test_rows.h"
 
 namespace terazi {
@@ -24,7 +25,7 @@ std::string ReportOf(const std::vector<Row>& rows, size_t* count = nullptr) {
   for (const Row& r : rows) {
     const ProductRow row = ProductRowOf(r.barcode, r.name, r.price);
     std::string scale, list;
-    const LineFaults faults = BuildLines(row, &scale, &list);
+    const LineFaults faults = AppendLines(row, &scale, &list);
     if (faults.scale_line == LineFault::kNone &&
         faults.plu_list_line == LineFault::kNone) {
       clashes.Add(row, scale, list);
@@ -149,7 +150,7 @@ TEST(PluClashesTest, ListsFewerWhenAskedAndCountsTheRest) {
     for (const char* barcode : {"0001", "0002", "0003"}) {
       const ProductRow row = ProductRowOf(barcode, "X", price);
       std::string scale, list;
-      BuildLines(row, &scale, &list);
+      AppendLines(row, &scale, &list);
       clashes.Add(row, scale, list);
     }
   }

@@ -7,7 +7,9 @@
 #define TERAZI_EXPORT_RECORDS_H_
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -95,21 +97,26 @@ enum class LineFault {
   kPriceTooLong,      // the price's digits do not fit the line's price field
 };
 
-// Both builders append their line as it goes into the file: in the ANSI
-// code page, one byte per character (AppendAnsi), so that only the name is
-// ever converted.
+// A line is built as it goes into its file: in the ANSI code page, one byte
+// per character, only the name converted (WriteAnsi). The scale line is 56
+// characters and takes a price of 0 to 999,999.99 (eight digits of
+// hundredths); the PLU list line is 21 tab-separated fields and takes what
+// is written in 9 characters: -999,999.99 to 9,999,999.99. Neither has a
+// line end.
 
-// Appends the row's scale line (56 characters, no line end) to `out` and
-// returns kNone; returns the fault and appends nothing when the line cannot
-// be built. Its price field takes 0 to 999,999.99 (eight digits of
-// hundredths).
-LineFault BuildScaleLine(const ProductRow& row, std::string* out);
-
-// Appends the row's PLU list line (21 tab-separated fields, no line end) to
-// `out` and returns kNone; returns the fault and appends nothing when the
-// line cannot be built. Its price field takes what is written in 9
-// characters: -999,999.99 to 9,999,999.99.
-LineFault BuildPluListLine(const ProductRow& row, std::string* out);
+// A name's bytes as the lines take them: the first characters of the name,
+// converted once for both lines (the scale line's are the first of the PLU
+// list's).
+struct NameBytes {
+  // Spaces after the name's bytes, so that the scale line's name field is
+  // the first kScaleNameWidth of them whatever the name's size, and room
+  // for the conversion to write a few more.
+  char bytes[32];
+  std::size_t size = 0;
+  // False when the code page could not write a character of them exactly
+  // (a best fit or '?').
+  bool exact = true;
+};
 
 // The faults of a row's two lines, kNone where a line was built, and
 // whether the name went into the lines built with every letter as the
@@ -120,12 +127,15 @@ struct LineFaults {
   LineFault scale_line = LineFault::kNone;
   LineFault plu_list_line = LineFault::kNone;
   bool name_exact = true;
+  // Where both lines were built: the PLU code and the price in hundredths
+  // as numbers, and the name's bytes (what PluClashes keeps of them); 0
+  // and null otherwise. The name's are valid until the next line building
+  // with the same NameCodePage, and null from the builders of a
+  // ProductRow, which keep none.
+  uint16_t plu = 0;
+  uint32_t hundredths = 0;
+  const NameBytes* name = nullptr;
 };
-
-// Both builders at once: the same lines and faults, with the barcode, the
-// price and the name read once for the two.
-LineFaults BuildLines(const ProductRow& row, std::string* scale_line,
-                      std::string* plu_list_line);
 
 // A line as the row walk builds it, in place: room for the longest line of
 // either file and its line end.
@@ -135,10 +145,70 @@ struct LineBuffer {
   std::string_view line() const { return std::string_view(bytes, size); }
 };
 
-// BuildLines into line buffers: each line built replaces what its buffer
-// held, a line not built leaves it empty.
+// Builds the row's two lines into line buffers, with the barcode, the price
+// and the name read once for the two: each line built replaces what its
+// buffer held, a line not built (its fault not kNone) leaves it empty.
 LineFaults BuildLines(const ProductRow& row, LineBuffer* scale_line,
                       LineBuffer* plu_list_line);
+
+// The byte each character of a name takes in the lines (the ANSI code
+// page's, AppendAnsi, a control character's a space) and whether it is
+// exact, asked of the code page once for a character as the characters
+// come and kept, so that a walk over many names costs one look-up a
+// character. Used by one thread, for names in one code page.
+class NameCodePage {
+ public:
+  // The entry of `unit`, a UTF-16 unit that is no surrogate: its byte in
+  // the low 8 bits, kExact when exact.
+  uint16_t Of(char16_t unit) {
+    uint32_t& slot = slots_[unit % kSlots];
+    if (slot >> 15 == (uint32_t{unit} << 1 | 1)) {
+      return static_cast<uint16_t>(slot);
+    }
+    const uint16_t entry = Learn(unit);
+    slot = uint32_t{unit} << 16 | entry;
+    return entry;
+  }
+  // The entry of any character, asked of the code page each time.
+  static uint16_t Learn(char32_t c);
+
+  static constexpr uint16_t kExact = 0x100;
+
+  // The last name converted with its bytes, when no surrogate was among
+  // the units converted: a menu item's rows (one for each of its portions
+  // and prices) mostly come one after another with its name, which is then
+  // converted once.
+  struct LastName {
+    bool kept = false;
+    std::size_t chars = 0;       // the most characters asked for
+    std::size_t units_size = 0;  // the first units of the name, all converted
+    char16_t units[std::max(kScaleNameWidth, kListNameWidth)];
+    NameBytes name;
+  };
+  LastName last;
+
+ private:
+  // Set in every entry learnt, so that a slot never filled matches none.
+  static constexpr uint16_t kKnown = 0x8000;
+  // Direct-mapped by the unit's low bits: the letters of a language's
+  // names (the Turkish ones lie between U+00C0 and U+0160) each get their
+  // own slot; two units that share one only cost asking again.
+  static constexpr size_t kSlots = 512;
+  std::array<uint32_t, kSlots> slots_{};
+};
+
+// A line built in place: at `bytes`, which has room for the longest line
+// of either file (and what the caller adds after it).
+struct LineAt {
+  char* bytes = nullptr;
+  std::size_t size = 0;  // the line's; 0 when it was not built
+  std::string_view line() const { return std::string_view(bytes, size); }
+};
+
+// BuildLines of a row viewed where it lies, each line written at its
+// place, the name's bytes from `names`.
+LineFaults BuildLines(const ProductRowView& row, NameCodePage* names,
+                      LineAt* scale_line, LineAt* plu_list_line);
 
 }  // namespace terazi
 

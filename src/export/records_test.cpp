@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
+#include "testing/test_lines.h"
 #include "testing/test_rows.h"
 
 namespace terazi {
@@ -37,61 +39,39 @@ const char* FaultName(LineFault fault) {
   return "?";
 }
 
-// BuildLines gives what the two builders give, lines and faults alike,
-// into strings and into line buffers (which a line not built leaves empty,
-// whatever they held).
-void ExpectBuildLinesAsTheBuilders(const ProductRow& row) {
-  std::string scale = "before\xFE";
-  std::string list = scale;
-  std::string scale_alone = scale;
-  std::string list_alone = scale;
+// The row's lines as the row walk builds them (BuildLines into line
+// buffers), in UTF-8, or "(failed: <fault>)". A line not built leaves its
+// buffer empty, whatever it held.
+struct BuiltLines {
+  std::string scale;
+  std::string list;
+};
+
+std::string LineOrFault(LineFault fault, const LineBuffer& line,
+                        const ProductRow& row) {
+  if (fault != LineFault::kNone) {
+    EXPECT_EQ(line.size, 0u) << Describe(row);
+    return std::string("(failed: ") + FaultName(fault) + ")";
+  }
+  return U32ToUtf8(DecodeAnsi(std::string(line.line())));
+}
+
+BuiltLines LinesOf(const ProductRow& row) {
+  LineBuffer scale;
+  LineBuffer list;
+  scale.size = list.size = 7;
   const LineFaults faults = BuildLines(row, &scale, &list);
-  EXPECT_EQ(faults.scale_line, BuildScaleLine(row, &scale_alone))
-      << Describe(row);
-  EXPECT_EQ(faults.plu_list_line, BuildPluListLine(row, &list_alone))
-      << Describe(row);
-  EXPECT_EQ(scale, scale_alone) << Describe(row);
-  EXPECT_EQ(list, list_alone) << Describe(row);
-
-  LineBuffer scale_buffer;
-  LineBuffer list_buffer;
-  scale_buffer.size = list_buffer.size = 7;
-  const LineFaults in_buffers = BuildLines(row, &scale_buffer, &list_buffer);
-  EXPECT_EQ(in_buffers.scale_line, faults.scale_line) << Describe(row);
-  EXPECT_EQ(in_buffers.plu_list_line, faults.plu_list_line) << Describe(row);
-  EXPECT_EQ(in_buffers.name_exact, faults.name_exact) << Describe(row);
-  EXPECT_EQ(scale_buffer.line(), scale.substr(7)) << Describe(row);
-  EXPECT_EQ(list_buffer.line(), list.substr(7)) << Describe(row);
-}
-
-// The builders' lines (code page bytes) in UTF-8, or "(failed: <fault>)". A
-// builder appends to what is already there, and on failure leaves it
-// untouched. Each row is also given to BuildLines.
-std::string ScaleLine(const ProductRow& row) {
-  ExpectBuildLinesAsTheBuilders(row);
-  const std::string before = "before\xFE";
-  std::string out = before;
-  const LineFault fault = BuildScaleLine(row, &out);
-  EXPECT_EQ(out.compare(0, before.size(), before), 0) << Describe(row);
-  if (fault != LineFault::kNone) {
-    EXPECT_EQ(out, before) << Describe(row);
-    return std::string("(failed: ") + FaultName(fault) + ")";
+  BuiltLines lines{LineOrFault(faults.scale_line, scale, row),
+                   LineOrFault(faults.plu_list_line, list, row)};
+  if (faults.scale_line == LineFault::kNone) {
+    EXPECT_EQ(scale.size, 56u) << Describe(row);
   }
-  EXPECT_EQ(out.size() - before.size(), 56u) << Describe(row);
-  return U32ToUtf8(DecodeAnsi(out.substr(before.size())));
+  return lines;
 }
 
-std::string PluListLine(const ProductRow& row) {
-  const std::string before = "before\xFE";
-  std::string out = before;
-  const LineFault fault = BuildPluListLine(row, &out);
-  EXPECT_EQ(out.compare(0, before.size(), before), 0) << Describe(row);
-  if (fault != LineFault::kNone) {
-    EXPECT_EQ(out, before) << Describe(row);
-    return std::string("(failed: ") + FaultName(fault) + ")";
-  }
-  return U32ToUtf8(DecodeAnsi(out.substr(before.size())));
-}
+std::string ScaleLine(const ProductRow& row) { return LinesOf(row).scale; }
+
+std::string PluListLine(const ProductRow& row) { return LinesOf(row).list; }
 
 std::string ExpectedScaleLine(const std::string& plu,
                               const std::string& scale_name,
@@ -269,7 +249,8 @@ TEST(RecordsTest, NameExactness) {
   };
   for (const Case& c : cases) {
     const ProductRow row = ProductRowOf(c.barcode, c.name, c.price);
-    std::string scale, list;
+    LineBuffer scale;
+    LineBuffer list;
     EXPECT_EQ(BuildLines(row, &scale, &list).name_exact, c.exact)
         << Describe(row);
   }
@@ -333,7 +314,76 @@ TEST(RecordsTest, PriceTooLongToReadFailsBothLines) {
     row.price_too_long = true;
     EXPECT_EQ(ScaleLine(row), "(failed: price too long)") << beginning;
     EXPECT_EQ(PluListLine(row), "(failed: price too long)") << beginning;
-    ExpectBuildLinesAsTheBuilders(row);
+  }
+}
+
+// A walk converts its names with one NameCodePage, which keeps what it
+// learnt between rows: each row's lines and exactness are still those the
+// row gives alone. The names are of the sizes around which names are
+// converted in blocks of units, each with a letter outside ASCII at each
+// place (one the code page writes exactly, one it does not, a surrogate
+// pair, a control), each name given twice in a row and once more after
+// another name. A name with an exact letter or a control is also checked
+// letter by letter in its PLU list line.
+TEST(RecordsTest, ManyRowsWithOneNameCodePage) {
+  struct Row {
+    ProductRow row;
+    std::string list_name;  // "" where it is not checked letter by letter
+  };
+  std::vector<Row> rows;
+  for (size_t size : {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 26, 33}) {
+    for (size_t at = 0; at <= size; ++at) {
+      for (char32_t letter : {U'Ş', U'Ω', U'🍕', U'\t'}) {
+        std::u32string name;
+        for (size_t i = 0; i < size; ++i) {
+          name += static_cast<char32_t>(U'a' + i);
+        }
+        if (at < size) name[at] = letter;
+        std::u32string list_name = name.substr(0, kListNameWidth);
+        for (char32_t& c : list_name) c = c == U'\t' ? U' ' : c;
+        const bool checked = letter == U'Ş' || letter == U'\t';
+        const std::string utf8 = U32ToUtf8(name);
+        for (const char* price : {"12.50", "12.50", "-1", "100000000"}) {
+          // The last price fails both lines.
+          rows.push_back(
+              {ProductRowOf("0042", utf8.c_str(), price),
+               checked && price[0] != '1' ? U32ToUtf8(list_name) : ""});
+        }
+        rows.push_back({ProductRowOf("0042", "Ayran", "1"), "Ayran"});
+        rows.push_back({ProductRowOf("0042", utf8.c_str(), "7"),
+                        checked ? U32ToUtf8(list_name) : ""});
+      }
+    }
+  }
+  rows.push_back({ProductRowOf("0042", nullptr, "1"), ""});
+  rows.push_back({ProductRowOf("0042", "", "1"), ""});
+  rows.push_back({ProductRowOf("0042", nullptr, "1"), ""});
+
+  NameCodePage names;
+  for (const Row& r : rows) {
+    const ProductRow& row = r.row;
+    LineBuffer scale_buffer;
+    LineBuffer list_buffer;
+    LineAt scale{scale_buffer.bytes};
+    LineAt list{list_buffer.bytes};
+    const LineFaults faults = BuildLines(ViewOf(row), &names, &scale, &list);
+    std::string scale_alone, list_alone;
+    const LineFaults alone = AppendLines(row, &scale_alone, &list_alone);
+    EXPECT_EQ(faults.scale_line, alone.scale_line) << Describe(row);
+    EXPECT_EQ(faults.plu_list_line, alone.plu_list_line) << Describe(row);
+    EXPECT_EQ(faults.name_exact, alone.name_exact) << Describe(row);
+    EXPECT_EQ(scale.line(), scale_alone) << Describe(row);
+    EXPECT_EQ(list.line(), list_alone) << Describe(row);
+    if (!r.list_name.empty()) {
+      EXPECT_TRUE(faults.name_exact) << Describe(row);
+      const std::string list_price = row.price == "12.50" ? "1250"
+                                     : row.price == "-1"  ? "-100"
+                                     : row.price == "7"   ? "700"
+                                                          : "100";
+      EXPECT_EQ(PluListLine(row),
+                ExpectedPluListLine(r.list_name, "42  ", list_price))
+          << Describe(row);
+    }
   }
 }
 

@@ -34,8 +34,15 @@ Status CopySpool(ScratchFile* spool, const ByteSink& take) {
 std::vector<ReportSection> ListSections(LeftOutRows* left_out,
                                         const PluClashes& clashes,
                                         InexactNames* inexact,
-                                        unsigned code_page) {
+                                        unsigned code_page,
+                                        const ScaleChanges* changes) {
   std::vector<ReportSection> sections;
+  if (changes != nullptr && changes->count() > 0) {
+    sections.push_back(
+        {changes->Heading(),
+         [changes](const ByteSink& take) { return changes->WriteLines(take); },
+         ""});
+  }
   if (left_out->count() > 0) {
     sections.push_back({left_out->Heading(),
                         [left_out](const ByteSink& take) {

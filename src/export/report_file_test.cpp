@@ -8,6 +8,7 @@
 
 #include "export/records.h"
 #include "testing/test_files.h"
+#include "testing/test_lines.h"
 #include "testing/test_rows.h"
 
 namespace terazi {
@@ -130,7 +131,7 @@ TEST(ReportFileTest, ListSectionsHaveEveryItem) {
     for (const char* price : {"1", "2"}) {
       const ProductRow row = ProductRowOf(barcode.c_str(), "Çay", price);
       std::string scale, list;
-      ASSERT_EQ(BuildLines(row, &scale, &list).scale_line, LineFault::kNone);
+      ASSERT_EQ(AppendLines(row, &scale, &list).scale_line, LineFault::kNone);
       clashes.Add(row, scale, list);
       // Two portions of one item: one name.
       inexact.Add(ProductRowOf(barcode.c_str(), "Pizza 🍕"));
@@ -156,6 +157,68 @@ TEST(ReportFileTest, NoListNoSection) {
   PluClashes clashes;
   InexactNames inexact;
   EXPECT_TRUE(ListSections(&left_out, clashes, &inexact, 1254).empty());
+}
+
+// What changed against the old scale file is the first section, and a run
+// with changes alone has a report; none without changes or an old file.
+TEST(ReportFileTest, ChangesComeFirst) {
+  ScratchDir dir;
+  std::string scale, list;
+  (void)AppendLines(ProductRowOf("1001", "Ayran", "12.50"), &scale, &list);
+  dir.Write("TERAZI.txt", scale + "\r\n\r\n");
+  struct Case {
+    const char* what;
+    const char* price;  // of the new line
+    bool clash;
+    std::vector<std::string> headings;
+  };
+  const Case cases[] = {
+      {"no change", "12.50", false, {}},
+      {"a price alone",
+       "13",
+       false,
+       {"Önceki terazi dosyasına göre değişen 1 PLU kodu:"}},
+      {"a price and a clash",
+       "13",
+       true,
+       {"Önceki terazi dosyasına göre değişen 1 PLU kodu:",
+        "1 PLU kodu terazi dosyalarında birden çok fiyatla ya da adla var. "
+        "Terazi bir PLU kodu için bunlardan yalnız birini tutar; etikete "
+        "yanlış fiyat çıkabilir:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScaleChanges changes;
+    changes.ReadOld(dir.Path("TERAZI.txt"));
+    LeftOutRows left_out;
+    PluClashes clashes;
+    InexactNames inexact;
+    std::string new_scale, new_list;
+    const ProductRow row = ProductRowOf("1001", "Ayran", c.price);
+    (void)AppendLines(row, &new_scale, &new_list);
+    changes.AddNew(new_scale);
+    clashes.Add(row, new_scale, new_list);
+    if (c.clash) {
+      const ProductRow other = ProductRowOf("2002", "Kola", "1");
+      std::string a, b;
+      (void)AppendLines(other, &a, &b);
+      clashes.Add(other, a, b);
+      const ProductRow other2 = ProductRowOf("2002", "Kola", "2");
+      a.clear();
+      b.clear();
+      (void)AppendLines(other2, &a, &b);
+      clashes.Add(other2, a, b);
+    }
+    std::vector<std::string> headings;
+    for (const ReportSection& section :
+         ListSections(&left_out, clashes, &inexact, 1254, &changes)) {
+      headings.push_back(section.heading);
+    }
+    EXPECT_EQ(headings, c.headings);
+    // Without the scale file replaced, no changes are listed.
+    EXPECT_EQ(ListSections(&left_out, clashes, &inexact, 1254).size(),
+              c.clash ? 1u : 0u);
+  }
 }
 
 // PutReport with the folder that put the scale files in place.

@@ -1,5 +1,7 @@
 #include "export/row_walk.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "export/pipeline.h"
@@ -18,58 +20,102 @@ static_assert(sizeof kLineEnd - 1 == 2, "line buffers have room for two");
 // (about 100 KB a set).
 constexpr size_t kSets = 8;
 
-// Ends `line` and appends it to `file` unless its writing already failed; a
-// line that was not built leaves an empty line.
-void AppendLine(LineBuffer* line, Output* file) {
-  if (!file->file->writing()) return;
-  line->bytes[line->size] = kLineEnd[0];
-  line->bytes[line->size + 1] = kLineEnd[1];
-  // A failure is kept by the writer, which takes no more bytes.
-  (void)file->file->Append(std::string_view(line->bytes, line->size + 2));
-}
-
 // The scratch space of the line building, kept between rows.
 struct Lines {
+  // Where a line goes whose file takes no more bytes.
   LineBuffer scale_file;
   LineBuffer plu_list;
+  NameCodePage names;
+  // A copy of a row that is noted as left out or inexact, whose notes
+  // take a row of their own.
+  ProductRow row;
 };
 
-void WriteRow(const ProductRow& row, ExportFiles* files, Lines* lines,
-              LeftOutRows* left_out, PluClashes* clashes,
-              InexactNames* inexact) {
+// A line with its line end takes no more than this.
+constexpr size_t kLineRoom = sizeof(LineBuffer::bytes);
+
+// Where the next line of `file` is built: in place after its bytes while
+// it is being written, else in `scratch`.
+LineAt LineIn(Output* file, LineBuffer* scratch) {
+  char* const room = file->file->Room(kLineRoom);
+  return LineAt{room != nullptr ? room : scratch->bytes};
+}
+
+// Ends the line built at `line` (an empty line when it was not built) and
+// gives it to `file` unless its writing failed.
+void AddLine(const LineAt& line, Output* file, const LineBuffer& scratch) {
+  if (line.bytes == scratch.bytes) return;
+  line.bytes[line.size] = kLineEnd[0];
+  line.bytes[line.size + 1] = kLineEnd[1];
+  file->file->Added(line.size + 2);
+}
+
+// Whether a barcode is kPluWidth characters long; one of as many units and
+// no surrogate, nearly every barcode, without counting its characters.
+bool HasPluWidth(std::u16string_view barcode) {
+  if (barcode.size() == kPluWidth) {
+    // No unit from U+8000 on, as in a barcode of digits, is no surrogate.
+    uint64_t units;
+    static_assert(sizeof units == kPluWidth * sizeof(char16_t), "4 units");
+    std::memcpy(&units, barcode.data(), sizeof units);
+    if ((units & 0x8000800080008000u) == 0) return true;
+    unsigned surrogate = 0;
+    for (size_t i = 0; i < kPluWidth; ++i) {
+      surrogate |= (barcode[i] & 0xF800u) == 0xD800u;
+    }
+    if (!surrogate) return true;
+  }
+  return barcode.size() > kPluWidth && barcode.size() <= 2 * kPluWidth &&
+         Utf16CodePoints(barcode) == kPluWidth;
+}
+
+void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
+              LeftOutRows* left_out, PluClashes* clashes, InexactNames* inexact,
+              ScaleChanges* changes) {
   if (row.barcode.null) return;
-  if (Utf16CodePoints(row.barcode.text) != kPluWidth) {
+  if (!HasPluWidth(row.barcode.text)) {
     ++files->other_barcodes;
     return;
   }
-  const LineFaults faults =
-      BuildLines(row, &lines->scale_file, &lines->plu_list);
+  LineAt scale = LineIn(&files->scale_file(), &lines->scale_file);
+  LineAt list = LineIn(&files->plu_list(), &lines->plu_list);
+  const LineFaults faults = BuildLines(row, &lines->names, &scale, &list);
   if (faults.scale_line != LineFault::kNone ||
       faults.plu_list_line != LineFault::kNone) {
-    left_out->Add(row, faults.scale_line, faults.plu_list_line);
+    CopyRow(row, &lines->row);
+    left_out->Add(lines->row, faults.scale_line, faults.plu_list_line);
   } else {
-    clashes->Add(row, lines->scale_file.line(), lines->plu_list.line());
+    clashes->Add(row, faults.plu, faults.hundredths, *faults.name);
   }
-  if (!faults.name_exact) inexact->Add(row);
-  if (faults.scale_line == LineFault::kNone) ++files->scale_lines;
-  AppendLine(&lines->scale_file, &files->scale_file());
-  AppendLine(&lines->plu_list, &files->plu_list());
+  if (!faults.name_exact) {
+    CopyRow(row, &lines->row);
+    inexact->Add(lines->row);
+  }
+  if (faults.scale_line == LineFault::kNone) {
+    ++files->scale_lines;
+    if (changes != nullptr) changes->AddNew(scale.line());
+  }
+  AddLine(scale, &files->scale_file(), lines->scale_file);
+  AddLine(list, &files->plu_list(), lines->plu_list);
 }
 
 }  // namespace
 
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
-                PluClashes* clashes, InexactNames* inexact) {
+                PluClashes* clashes, InexactNames* inexact,
+                ScaleChanges* changes) {
   rows->MakeSets(kSets);
+  // Without an old scale file there is nothing to compare the lines with.
+  if (changes != nullptr && !changes->comparing()) changes = nullptr;
   Lines lines;
-  ProductRow row;
+  ProductRowView row;
   return Pipeline(kSets).Run(
       [&](size_t set, bool* last) { return rows->Fill(set, last); },
       [&](size_t set) {
         const size_t count = rows->Rows(set);
         for (size_t i = 0; i < count; ++i) {
           rows->Read(set, i, &row);
-          WriteRow(row, files, &lines, left_out, clashes, inexact);
+          WriteRow(row, files, &lines, left_out, clashes, inexact, changes);
         }
         return Status();
       });

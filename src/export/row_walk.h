@@ -10,6 +10,7 @@
 #include "export/left_out.h"
 #include "export/output_files.h"
 #include "export/plu_clash.h"
+#include "export/scale_changes.h"
 #include "platform/status.h"
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
@@ -29,9 +30,9 @@ class RowSource {
   virtual Status Fill(size_t set, bool* last) = 0;
   // How many rows the filled set `set` holds.
   virtual size_t Rows(size_t set) const = 0;
-  // Reads row `index` of set `set` into `*row`, which may hold an earlier
-  // row's buffers.
-  virtual void Read(size_t set, size_t index, ProductRow* row) const = 0;
+  // Views row `index` of set `set` in `*row`, valid until the set is filled
+  // again.
+  virtual void Read(size_t set, size_t index, ProductRowView* row) const = 0;
 };
 
 // The product query's rows, one fetch a set: the reading thread only
@@ -46,7 +47,7 @@ class QueryRows : public RowSource {
     return query_->Fetch(&sets_[set], last);
   }
   size_t Rows(size_t set) const override { return sets_[set].size(); }
-  void Read(size_t set, size_t index, ProductRow* row) const override {
+  void Read(size_t set, size_t index, ProductRowView* row) const override {
     sets_[set].Read(index, row);
   }
 
@@ -59,13 +60,15 @@ class QueryRows : public RowSource {
 // 4 characters long to each file still being written; other rows have no
 // lines. A line that cannot be built leaves an empty line in its place, and
 // its row is noted in `left_out`; a row with both lines is noted in
-// `clashes`; a row whose name went into a line inexactly, in `inexact`. The
+// `clashes`; a row whose name went into a line inexactly, in `inexact`; a
+// built scale line, in `changes` when it compares (null: none). The
 // rows are fetched on this thread (the connection's) and everything else is
 // done on a second one, so that the two overlap; a failed read ends both and
 // is returned. A file's failure is kept by its writer and ends only that
 // file's writing. FinishOutputs (output_files.h) then puts the files in place.
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
-                PluClashes* clashes, InexactNames* inexact);
+                PluClashes* clashes, InexactNames* inexact,
+                ScaleChanges* changes = nullptr);
 
 }  // namespace terazi
 

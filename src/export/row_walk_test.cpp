@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "export/records.h"
 #include "testing/test_files.h"
 #include "testing/test_rows.h"
 
@@ -34,8 +33,8 @@ class ListedRows : public RowSource {
     return Status();
   }
   size_t Rows(size_t set) const override { return sets_[set].size(); }
-  void Read(size_t set, size_t index, ProductRow* row) const override {
-    *row = sets_[set][index];
+  void Read(size_t set, size_t index, ProductRowView* row) const override {
+    *row = ViewOf(sets_[set][index]);
   }
 
  private:
@@ -45,28 +44,16 @@ class ListedRows : public RowSource {
   std::vector<std::vector<ProductRow>> sets_;
 };
 
-// What the two files hold after a walk over `rows`: each exported row's line
-// (an empty one where it cannot be built) with its line end, and one more
-// line end.
-struct Expected {
-  std::string scale_file;
-  std::string plu_list;
-};
-Expected ExpectedFiles(const std::vector<ProductRow>& rows) {
-  Expected expected;
-  for (const ProductRow& row : rows) {
-    if (row.barcode.null || Utf16CodePoints(row.barcode.text) != kPluWidth)
-      continue;
-    std::string scale, list;
-    const LineFaults faults = BuildLines(row, &scale, &list);
-    if (faults.scale_line != LineFault::kNone) scale.clear();
-    if (faults.plu_list_line != LineFault::kNone) list.clear();
-    expected.scale_file += scale + "\r\n";
-    expected.plu_list += list + "\r\n";
-  }
-  expected.scale_file += "\r\n";
-  expected.plu_list += "\r\n";
-  return expected;
+// The PLU list line's fields after the price, as the scale's program reads
+// them.
+const char kListTail[] =
+    "\t4\t27\t 0.000\t14\t0\t 0.000\t5\t0\t0\t0\t0\t0\t0\t\t0";
+
+// A file's bytes: each line with its line end, and one more line end.
+std::string FileOf(const std::vector<std::string>& lines) {
+  std::string file;
+  for (const std::string& line : lines) file += line + "\r\n";
+  return file + "\r\n";
 }
 
 class RowWalkTest : public ::testing::Test {
@@ -113,10 +100,32 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   EXPECT_TRUE(files.plu_list().outcome.status.ok())
       << files.plu_list().outcome.status.message();
 
-  const Expected expected = ExpectedFiles(rows);
-  EXPECT_EQ(dir_.Read("TERAZI.txt"), expected.scale_file);
-  EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), expected.plu_list);
-  EXPECT_NE(expected.scale_file, expected.plu_list);
+  // Windows-1254 bytes, in octal: \307 Ç, \336 Ş, \376 ş, \375 ı; a letter
+  // the code page lacks is '?'. An empty line stands where a line was not
+  // built.
+  EXPECT_EQ(dir_.Read("TERAZI.txt"),
+            FileOf({
+                "2701       \307ay                  1   00001250010000100004",
+                "",  // 0002: 1000000 does not fit the scale's price field
+                "",  // 12A4
+                "",  // 0003: no price
+                "27040      Su                   40  00000013010000100004",
+                "27050      Pizza ?              50  00000500010000100004",
+                "",  // 0051: as 0002
+                "",  // 12B4
+            }));
+  EXPECT_EQ(
+      dir_.Read("PLU LİSTE.txp"),
+      FileOf({
+          std::string("0\t\307ay\t0\t1   \t7\t1250") + kListTail,
+          std::string("0\tPahal\375\t0\t2   \t7\t100000000") + kListTail,
+          "",
+          "",
+          std::string("0\tSu\t0\t40  \t7\t13") + kListTail,
+          std::string("0\tPizza ?\t0\t50  \t7\t500") + kListTail,
+          std::string("0\t\336i\376 ?\t0\t51  \t7\t100000000") + kListTail,
+          "",
+      }));
   EXPECT_EQ(left_out.count(), 5u);
   EXPECT_EQ(inexact.count(), 2u);
   // 0001, 0040 and 0050 reach the scale; 123 and 12345 are never exported,
@@ -143,9 +152,21 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
   (void)FinishOutputs(&files);
 
-  const Expected expected = ExpectedFiles(rows);
-  EXPECT_EQ(dir_.Read("TERAZI.txt"), expected.scale_file);
-  EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), expected.plu_list);
+  // Row i: PLU code 1000 + i (i < 9000), "Ürün" (\334 r \374 n in
+  // Windows-1254) and i * 100 + 25 hundredths, written out here on their own.
+  std::vector<std::string> scale_lines;
+  std::vector<std::string> list_lines;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string plu = std::to_string(1000 + i);
+    const std::string cents = std::to_string(i * 100 + 25);
+    scale_lines.push_back(
+        "270" + plu + "    \334r\374n" + std::string(17, ' ') + plu +
+        std::string(8 - cents.size(), '0') + cents + "010000100004");
+    list_lines.push_back("0\t\334r\374n\t0\t" + plu + "\t7\t" + cents +
+                         kListTail);
+  }
+  EXPECT_EQ(dir_.Read("TERAZI.txt"), FileOf(scale_lines));
+  EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), FileOf(list_lines));
   EXPECT_EQ(left_out.count(), 0u);
   EXPECT_EQ(files.scale_lines, 3000u);
   EXPECT_EQ(files.other_barcodes, 0u);

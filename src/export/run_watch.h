@@ -119,7 +119,7 @@ class WatchedRows : public RowSource {
   void MakeSets(size_t sets) override { rows_->MakeSets(sets); }
   Status Fill(size_t set, bool* last) override;
   size_t Rows(size_t set) const override { return rows_->Rows(set); }
-  void Read(size_t set, size_t index, ProductRow* row) const override {
+  void Read(size_t set, size_t index, ProductRowView* row) const override {
     rows_->Read(set, index, row);
   }
 

@@ -6,13 +6,6 @@
 #include "platform/file.h"
 
 namespace terazi {
-namespace {
-
-// Large enough that a hundred megabytes go out in a few hundred writes, small
-// enough to be nothing beside the program's other memory.
-constexpr size_t kBufferSize = 256 * 1024;
-
-}  // namespace
 
 FileWriter::FileWriter(std::string path)
     : path_(std::move(path)),
@@ -47,6 +40,19 @@ Status FileWriter::Append(std::string_view bytes) {
     buffered_ = bytes.size();
   }
   return Status();
+}
+
+char* FileWriter::MakeRoom(size_t size) {
+  if (state_ != FileState::kWriting || size > kBufferSize) return nullptr;
+  if (size > kBufferSize - buffered_) {
+    const Status s = Write(std::string_view(buffer_.get(), buffered_));
+    buffered_ = 0;
+    if (!s.ok()) {
+      (void)Fail(s);
+      return nullptr;
+    }
+  }
+  return buffer_.get() + buffered_;
 }
 
 void FileWriter::Prepare() {
@@ -161,7 +167,7 @@ Status OutputFolder::Open() {
     writer.state_ = FileState::kWriting;
     writer.uncommitted_ = true;
     writer.error_ = Status();
-    writer.buffer_.reset(new char[kBufferSize]);
+    writer.buffer_.reset(new char[FileWriter::kBufferSize]);
   }
   return Status();
 }

@@ -48,6 +48,25 @@ class FileWriter {
   // kFailed, and every later call reports that same failure.
   Status Append(std::string_view bytes);
 
+  // Room for `size` bytes (at most kBufferSize) after those given, for a
+  // caller that writes them in place and then gives them with Added: the
+  // bytes a caller builds go into the file with no copy of their own. Null
+  // when the writer takes no bytes, as Append would fail (a failure to
+  // write what was gathered ends the writer so).
+  char* Room(size_t size) {
+    if (state_ == FileState::kWriting && size <= kBufferSize - buffered_) {
+      return buffer_.get() + buffered_;
+    }
+    return MakeRoom(size);
+  }
+  // Adds the first `size` bytes of the last Room, which had room for them.
+  void Added(size_t size) { buffered_ += size; }
+
+  // The bytes gathered before they are written: large enough that a
+  // hundred megabytes go out in a few hundred writes, small enough to be
+  // nothing beside the program's other memory.
+  static constexpr size_t kBufferSize = 256 * 1024;
+
   // The path the writer was handed out for, as given.
   const std::string& path() const { return path_; }
   // The file it puts in place: the path, or the file a symlinked path names.
@@ -76,6 +95,8 @@ class FileWriter {
   void KeepBack(const FileWriter& failed);
   // Why Append takes no bytes now.
   Status NotWriting() const;
+  // Room when what was gathered has to be written first.
+  char* MakeRoom(size_t size);
   // Ends the writer with `error`, removing the new file unless it is the
   // one copy left.
   Status Fail(const Status& error);

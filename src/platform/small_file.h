@@ -45,7 +45,8 @@ constexpr int kSettleWaitMs = 1000;
 // few milliseconds, the longest 100 ms), for about kSettleWaitMs in all,
 // besides what ReadSmallFile itself waits. Then the last read stands as it
 // is. Any other failure (no folder for the file, a folder at the path, ...)
-// stands at once. A read that is usable at once costs nothing more.
+// stands at once. A read that is usable at once costs nothing more. When the
+// result is a success, the last call of `usable` was given its bytes.
 Status ReadSettledSmallFile(
     const std::string& native_path, size_t max_bytes,
     const std::function<bool(const std::string&)>& usable, std::string* bytes,

@@ -4,10 +4,8 @@
 #include <vector>
 
 #include "platform/message_text.h"
-#include "platform/odbc_driver.h"
 #include "platform/small_file.h"
 #include "posdb/connstr.h"
-#include "posdb/oledb_pairs.h"
 #include "posdb/refusal.h"
 #include "posdb/settings.h"
 #include "texts/texts.h"
@@ -23,13 +21,14 @@ const char kLocalConnectionString[] =
 
 const char kServerPrefix[] = "Provider=SQLOLEDB.1; ";
 
-void ApplyModeRule(ConnectionState* state) {
-  if (!IsServerConnectionText(state->posConnectionString)) {
-    state->connectionMode = kLocalMode;
-    state->serverConnectionString.clear();
-  } else {
+void ApplyPosSettings(const PosSettings& settings, ConnectionState* state) {
+  state->posConnectionString = settings.connection_string;
+  if (settings.server_mode()) {
     state->connectionMode = kServerMode;
     state->serverConnectionString = state->posConnectionString;
+  } else {
+    state->connectionMode = kLocalMode;
+    state->serverConnectionString.clear();
   }
 }
 
@@ -39,14 +38,8 @@ std::string ModeConnectionString(const ConnectionState& state) {
 }
 
 Status OpenConnection(ConnectionState* state) {
-  const std::string oledb = ModeConnectionString(*state);
-  std::string provider;
-  for (const auto& pair : ParseOleDbPairs(oledb)) {
-    if (pair.first == "provider") provider = pair.second;
-  }
   OdbcConnectSpec spec;
-  Status s =
-      TranslateConnectionString(oledb, ChooseSqlServerDriver(provider), &spec);
+  Status s = TranslateForProviderDriver(ModeConnectionString(*state), &spec);
   if (!s.ok()) return s;
   s = state->dbConnection.Open(spec);
   // The SQLite driver only says "connect failed" when the file is missing

@@ -7,6 +7,7 @@
 
 #include "platform/status.h"
 #include "posdb/odbc.h"
+#include "posdb/settings.h"
 
 namespace terazi {
 
@@ -38,20 +39,21 @@ struct ConnectionState {
   std::string posConnectionString;
 };
 
-// The mode rule: a posConnectionString shorter than 3 characters (Unicode
-// code points) gives local mode and an empty serverConnectionString; any
-// other gives server mode and a copy of it.
-void ApplyModeRule(ConnectionState* state);
+// Sets the state from what the settings file gave: posConnectionString is
+// its text; the mode is the one the settings decided
+// (PosSettings::server_mode), with, in server mode, a copy of the text as
+// serverConnectionString, else an empty one.
+void ApplyPosSettings(const PosSettings& settings, ConnectionState* state);
 
 // The OLE DB connection string of the state's mode: the local connection
 // string, or the server prefix followed by serverConnectionString.
 std::string ModeConnectionString(const ConnectionState& state);
 
 // Translates the mode's connection string for the driver that serves its
-// provider and opens dbConnection with it. A failure leaves dbConnection
-// closed; its message never holds the connection string, and starts with
-// the refusal in Turkish where SQL Server's is one the program knows
-// (ExplainRefusal).
+// provider (TranslateForProviderDriver) and opens dbConnection with it. A
+// failure leaves dbConnection closed; its message never holds the connection
+// string, and starts with the refusal in Turkish where SQL Server's is one the
+// program knows (ExplainRefusal).
 Status OpenConnection(ConnectionState* state);
 
 }  // namespace terazi

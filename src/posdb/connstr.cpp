@@ -187,17 +187,26 @@ int LoginTimeout(const std::string* value) {
   return seconds > 0 ? seconds : kDefaultLoginTimeoutSeconds;
 }
 
-Status ToSqlServer(const std::vector<OleDbPair>& pairs,
-                   const SqlServerDriver& driver, OdbcConnectSpec* out) {
-  const std::string* provider = FindOleDbValue(pairs, {"provider"});
-  if (provider == nullptr || provider->empty()) {
+// The provider of a string to translate for SQL Server: fails for none and
+// for one that no SQL Server driver serves.
+Status SqlServerProviderOf(const std::vector<OleDbPair>& pairs,
+                           std::string* provider) {
+  const std::string* value = FindOleDbValue(pairs, {"provider"});
+  if (value == nullptr || value->empty()) {
     return Status::Error(kNoOleDbProvider);
   }
-  if (!IsSqlServerProvider(*provider)) {
+  if (!IsSqlServerProvider(*value)) {
     return Status::Error(
         FillText(kOleDbProviderNotSupported,
-                 {{"sağlayıcı", TextForMessage(*provider, kShownValueChars)}}));
+                 {{"sağlayıcı", TextForMessage(*value, kShownValueChars)}}));
   }
+  *provider = *value;
+  return Status();
+}
+
+// `pairs` name a provider that SqlServerProviderOf accepts.
+Status ToSqlServer(const std::vector<OleDbPair>& pairs,
+                   const SqlServerDriver& driver, OdbcConnectSpec* out) {
   const std::string* data_source = FindOleDbValue(
       pairs, {"data source", "server", "address", "addr", "network address"});
   const std::string* database =
@@ -274,11 +283,12 @@ Status ToSqlServer(const std::vector<OleDbPair>& pairs,
   return Status();
 }
 
-}  // namespace
-
-Status TranslateConnectionString(const std::string& oledb,
-                                 const SqlServerDriver& driver,
-                                 OdbcConnectSpec* out) {
+// The translation, split once: a string naming its own Driver or DSN passes
+// through; else the provider is checked and `driver_for(provider)` gives the
+// driver it is translated for.
+template <typename DriverFor>
+Status Translate(const std::string& oledb, const DriverFor& driver_for,
+                 OdbcConnectSpec* out) {
   *out = OdbcConnectSpec();
   std::vector<OleDbPair> pairs;
   std::string why;
@@ -289,7 +299,24 @@ Status TranslateConnectionString(const std::string& oledb,
   if (FindOleDbValue(pairs, {"driver", "dsn"}) != nullptr) {
     return PassThrough(pairs, out);
   }
-  return ToSqlServer(pairs, driver, out);
+  std::string provider;
+  const Status s = SqlServerProviderOf(pairs, &provider);
+  if (!s.ok()) return s;
+  return ToSqlServer(pairs, driver_for(provider), out);
+}
+
+}  // namespace
+
+Status TranslateConnectionString(const std::string& oledb,
+                                 const SqlServerDriver& driver,
+                                 OdbcConnectSpec* out) {
+  return Translate(
+      oledb, [&driver](const std::string&) { return driver; }, out);
+}
+
+Status TranslateForProviderDriver(const std::string& oledb,
+                                  OdbcConnectSpec* out) {
+  return Translate(oledb, ChooseSqlServerDriver, out);
 }
 
 ConnectionWaits ConnectionWaitsOf(const std::string& oledb) {

@@ -83,6 +83,13 @@ Status TranslateConnectionString(const std::string& oledb,
                                  const SqlServerDriver& driver,
                                  OdbcConnectSpec* out);
 
+// TranslateConnectionString for the SQL Server driver that this system
+// chooses for the string's provider (ChooseSqlServerDriver), the string split
+// into its pairs once; the drivers are looked at only when the string names
+// no Driver or DSN of its own and a provider the translation can serve.
+Status TranslateForProviderDriver(const std::string& oledb,
+                                  OdbcConnectSpec* out);
+
 // What a user waiting for a connection is told, and how long its login may
 // take.
 struct ConnectionWaits {

@@ -20,10 +20,6 @@ constexpr SQLSMALLINT kMaxDiagRecords = 32;
 // A driver's own messages are a line or two; more is not shown.
 constexpr size_t kMaxShownDiagChars = 400;
 
-SQLPOINTER IntegerAttribute(std::intptr_t value) {
-  return reinterpret_cast<SQLPOINTER>(value);
-}
-
 }  // namespace
 
 Status OdbcStatus(SQLSMALLINT handle_type, SQLHANDLE handle) {

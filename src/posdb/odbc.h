@@ -5,6 +5,7 @@
 #ifndef TERAZI_POSDB_ODBC_H_
 #define TERAZI_POSDB_ODBC_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ inline SQLWCHAR* AsSqlWChar(char16_t* text) {
 }
 inline const char16_t* AsChar16(const SQLWCHAR* text) {
   return reinterpret_cast<const char16_t*>(text);
+}
+
+// An integer attribute value as the ODBC calls take it: in the pointer
+// argument itself (SQLSetEnvAttr, SQLSetConnectAttr, SQLSetStmtAttr).
+inline SQLPOINTER IntegerAttribute(std::intptr_t value) {
+  return reinterpret_cast<SQLPOINTER>(value);
 }
 
 // An error Status holding every diagnostic record of `handle`, each as

@@ -25,8 +25,8 @@ struct OleDbPair {
 bool SplitOleDbPairs(const std::string& text, std::vector<OleDbPair>* pairs,
                      std::string* why);
 
-// The same pairs as lower-cased key and value; none at all for a string OLE
-// DB rejects.
+// The same pairs as (lower-cased key, value as split: its case kept); none
+// at all for a string OLE DB rejects.
 std::vector<std::pair<std::string, std::string>> ParseOleDbPairs(
     const std::string& text);
 

@@ -32,10 +32,6 @@ namespace {
 constexpr SQLLEN kTextBytes = (2 * kKeptTextChars + 1) * sizeof(SQLWCHAR);
 constexpr SQLLEN kPriceBytes = kKeptPriceChars + 2;
 
-SQLPOINTER IntegerAttribute(std::intptr_t value) {
-  return reinterpret_cast<SQLPOINTER>(value);
-}
-
 // ASCII case-insensitive comparison of a column name with a field name.
 bool SameName(std::u16string_view column, std::string_view field) {
   if (column.size() != field.size()) return false;
@@ -62,31 +58,27 @@ size_t HeldBytes(SQLLEN indicator, SQLLEN width, SQLSMALLINT c_type,
   return static_cast<size_t>(*cut ? room : std::max<SQLLEN>(indicator, 0));
 }
 
-// Fills `value` with the first kKeptTextChars characters of a value whose
-// first UTF-16 units are `units`; `cut` when the value goes on. A high
-// surrogate at the cut may be half of a pair whose other half was not read:
-// it is left out, and what remains still holds kKeptTextChars characters
-// of a longer value, one more than any line or message shows.
-void KeepText(std::u16string_view units, bool cut, TextValue* value) {
+// The first kKeptTextChars characters of a value whose first UTF-16 units
+// are `units`; `cut` when the value goes on. A high surrogate at the cut
+// may be half of a pair whose other half was not read: it is left out, and
+// what remains still holds kKeptTextChars characters of a longer value, one
+// more than any line or message shows.
+std::u16string_view KeptText(std::u16string_view units, bool cut) {
   if (cut && !units.empty() && units.back() >= 0xD800 &&
       units.back() <= 0xDBFF) {
     units.remove_suffix(1);
   }
-  value->null = false;
   // A text of no more units than characters kept, nearly every name, is
-  // kept whole without counting its characters.
-  value->text.assign(
-      units.size() <= kKeptTextChars
-          ? units
-          : units.substr(0, Utf16UnitsOf(units, kKeptTextChars)));
-}
-
-// Fills the price of `row` from the beginning of its text; `cut` when the
-// text goes on.
-void KeepPrice(std::string_view text, bool cut, ProductRow* row) {
-  row->price_null = false;
-  row->price_too_long = cut || text.size() > kKeptPriceChars;
-  row->price.assign(text.substr(0, kKeptPriceChars));
+  // kept whole without counting its characters; a longer one's first
+  // kKeptTextChars units are as many characters unless a surrogate is among
+  // them.
+  if (units.size() <= kKeptTextChars) return units;
+  unsigned surrogate = 0;
+  for (size_t i = 0; i < kKeptTextChars; ++i) {
+    surrogate |= (units[i] & 0xF800u) == 0xD800u;
+  }
+  return units.substr(
+      0, surrogate ? Utf16UnitsOf(units, kKeptTextChars) : kKeptTextChars);
 }
 
 // The file name of the connection's driver in lower case; empty when the
@@ -138,32 +130,44 @@ FetchedRows::FetchedRows() {
 }
 
 void FetchedRows::Read(size_t index, ProductRow* row) const {
-  bool cut = false;
-  for (const Values* values : {&barcode_, &name_}) {
-    TextValue* text = values == &barcode_ ? &row->barcode : &row->name;
-    const SQLLEN indicator = values->indicator[index];
+  ProductRowView view;
+  Read(index, &view);
+  CopyRow(view, row);
+}
+
+void FetchedRows::Read(size_t index, ProductRowView* row) const {
+  const auto view = [index](const Values& values, TextView* text) {
+    const SQLLEN indicator = values.indicator[index];
     if (indicator == SQL_NULL_DATA) {
-      text->null = true;
-      text->text.clear();
-      continue;
+      *text = TextView();
+      return;
     }
-    const size_t bytes = HeldBytes(indicator, values->width, SQL_C_WCHAR, &cut);
-    KeepText(std::u16string_view(
-                 reinterpret_cast<const char16_t*>(values->at(index)),
-                 bytes / sizeof(char16_t)),
-             cut, text);
-  }
+    bool cut;
+    const size_t bytes = HeldBytes(indicator, values.width, SQL_C_WCHAR, &cut);
+    text->null = false;
+    text->text = KeptText(
+        std::u16string_view(reinterpret_cast<const char16_t*>(values.at(index)),
+                            bytes / sizeof(char16_t)),
+        cut);
+  };
+  view(barcode_, &row->barcode);
+  view(name_, &row->name);
   const SQLLEN indicator = price_.indicator[index];
   if (indicator == SQL_NULL_DATA) {
     row->price_null = true;
     row->price_too_long = false;
-    row->price.clear();
+    row->price = std::string_view();
     return;
   }
+  // The beginning of a price's text, and whether the text is longer than a
+  // row keeps.
+  bool cut;
   const size_t bytes = HeldBytes(indicator, price_.width, SQL_C_CHAR, &cut);
-  KeepPrice(
-      std::string_view(reinterpret_cast<const char*>(price_.at(index)), bytes),
-      cut, row);
+  const std::string_view text(reinterpret_cast<const char*>(price_.at(index)),
+                              bytes);
+  row->price_null = false;
+  row->price_too_long = cut || text.size() > kKeptPriceChars;
+  row->price = text.substr(0, kKeptPriceChars);
 }
 
 Status ProductQuery::Open(const OdbcConnection& connection, FetchMode mode) {
@@ -370,28 +374,11 @@ Status ProductQuery::GetValue(const Column& column, size_t index,
   return Status();
 }
 
-Status ProductQuery::Next(ProductRow* row, bool* has_row) {
-  *has_row = false;
-  if (!statement_.get()) return Status::Error(kQueryNotOpen);
-  while (next_in_own_ >= own_.size()) {
-    if (done_) return Status();
-    next_in_own_ = 0;
-    bool last = false;
-    Status s = Fetch(&own_, &last);
-    if (!s.ok()) return s;
-  }
-  own_.Read(next_in_own_++, row);
-  *has_row = true;
-  return Status();
-}
-
 void ProductQuery::Close() {
   statement_.Reset();
   mode_ = FetchMode::kAuto;
   done_ = false;
   rows_fetched_ = 0;
-  own_.count_ = 0;
-  next_in_own_ = 0;
 }
 
 }  // namespace terazi

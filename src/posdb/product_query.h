@@ -67,6 +67,9 @@ class FetchedRows {
   // Fills `row` (whose buffers are reused) with row `index` < size(),
   // keeping what product_row.h says a row keeps.
   void Read(size_t index, ProductRow* row) const;
+  // The same row viewed where the driver left it, with no copy: valid
+  // until this is filled again.
+  void Read(size_t index, ProductRowView* row) const;
 
  private:
   friend class ProductQuery;
@@ -120,10 +123,6 @@ class ProductQuery {
   // thread. A failure ends the walk.
   Status Fetch(FetchedRows* rows, bool* last);
 
-  // Moves to the next row and fills `row` (whose buffers are reused);
-  // `*has_row` becomes false after the last row. A failure ends the walk.
-  Status Next(ProductRow* row, bool* has_row);
-
   // Ends the query and frees the statement.
   void Close();
 
@@ -156,9 +155,6 @@ class ProductQuery {
   bool done_ = false;
   SQLULEN rows_fetched_ = 0;
   std::vector<SQLUSMALLINT> row_status_;
-  // The rows Next hands out one by one.
-  FetchedRows own_;
-  size_t next_in_own_ = 0;
 };
 
 }  // namespace terazi

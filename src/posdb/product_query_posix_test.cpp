@@ -13,6 +13,7 @@
 #include "posdb/odbc.h"
 #include "posdb/product_query.h"
 #include "testing/pos_tables.h"
+#include "testing/row_by_row.h"
 
 namespace terazi {
 namespace {
@@ -87,12 +88,13 @@ class SqliteProductQueryTest : public ::testing::Test {
   std::map<std::string, std::string> ReadAll(FetchMode mode) {
     std::map<std::string, std::string> rows;
     ProductQuery query;
+    RowByRow one_by_one(&query);
     Status s = query.Open(connection_, mode);
     EXPECT_TRUE(s.ok()) << s.message();
     ProductRow row;
     for (;;) {
       bool has_row = false;
-      s = query.Next(&row, &has_row);
+      s = one_by_one.Next(&row, &has_row);
       EXPECT_TRUE(s.ok()) << s.message();
       if (!s.ok() || !has_row) break;
       EXPECT_FALSE(row.barcode.null);
@@ -244,13 +246,14 @@ TEST_F(SqliteProductQueryTest, KeepsTextsAndPricesUpToTheirBounds) {
   ASSERT_NO_FATAL_FAILURE(MakeDatabase(sql));
   for (FetchMode mode : {FetchMode::kRowArray, FetchMode::kGetData}) {
     ProductQuery query;
+    RowByRow one_by_one(&query);
     ASSERT_TRUE(query.Open(connection_, mode).ok());
     ProductRow row;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", mode " +
                    std::to_string(static_cast<int>(mode)));
       bool has_row = false;
-      ASSERT_TRUE(query.Next(&row, &has_row).ok());
+      ASSERT_TRUE(one_by_one.Next(&row, &has_row).ok());
       ASSERT_TRUE(has_row);
       // What the whole value gives, cut to the kept characters.
       EXPECT_EQ(Utf16ToU32(row.name.text), Utf16ToU32(c.name).substr(0, k));
@@ -263,7 +266,7 @@ TEST_F(SqliteProductQueryTest, KeepsTextsAndPricesUpToTheirBounds) {
       }
     }
     bool has_row = true;
-    ASSERT_TRUE(query.Next(&row, &has_row).ok());
+    ASSERT_TRUE(one_by_one.Next(&row, &has_row).ok());
     EXPECT_FALSE(has_row);
   }
 }
@@ -297,12 +300,13 @@ TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
         ThroughTestDriver("TestRefuseStmtAttr=" + std::to_string(c.attribute)));
     ASSERT_TRUE(opened.ok()) << opened.message();
     ProductQuery query;
+    RowByRow one_by_one(&query);
     const Status s = query.Open(connection, c.mode);
     EXPECT_EQ(s.ok(), c.opens) << s.message();
     ProductRow row;
     bool has_row = false;
     if (c.opens) {
-      ASSERT_TRUE(query.Next(&row, &has_row).ok());
+      ASSERT_TRUE(one_by_one.Next(&row, &has_row).ok());
       EXPECT_TRUE(has_row);
       EXPECT_EQ(Utf16ToUtf8(row.name.text), "Çay");
     } else {
@@ -313,7 +317,7 @@ TEST_F(SqliteProductQueryTest, ARefusedStatementAttributeFailsTheOpen) {
       EXPECT_NE(s.message().find("Optional feature not implemented"),
                 std::string::npos)
           << s.message();
-      EXPECT_FALSE(query.Next(&row, &has_row).ok());
+      EXPECT_FALSE(one_by_one.Next(&row, &has_row).ok());
       EXPECT_FALSE(has_row);
     }
   }
@@ -340,13 +344,14 @@ TEST_F(SqliteProductQueryTest, MissingTableFailsToOpen) {
       {u"CREATE TABLE MenuItems(Id INTEGER PRIMARY KEY, Name TEXT, "
        u"Barcode TEXT)"}));
   ProductQuery query;
+  RowByRow one_by_one(&query);
   const Status s = query.Open(connection_);
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.message().find("no such table"), std::string::npos)
       << s.message();
   ProductRow row;
   bool has_row = true;
-  EXPECT_FALSE(query.Next(&row, &has_row).ok());
+  EXPECT_FALSE(one_by_one.Next(&row, &has_row).ok());
   EXPECT_FALSE(has_row);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace terazi {
 
@@ -42,6 +43,44 @@ struct ProductRow {
   bool price_too_long = false;
   std::string price;  // ASCII decimal text
 };
+
+// A product row as read where it lies (the driver's buffers, a row kept
+// elsewhere): the same fields as ProductRow, the texts viewed rather than
+// copied, valid as long as what they view is left as it is.
+struct TextView {
+  bool null = true;
+  std::u16string_view text;
+};
+
+struct ProductRowView {
+  TextView barcode;
+  TextView name;
+  bool price_null = true;
+  bool price_too_long = false;
+  std::string_view price;
+};
+
+inline ProductRowView ViewOf(const ProductRow& row) {
+  ProductRowView view;
+  view.barcode = {row.barcode.null, row.barcode.text};
+  view.name = {row.name.null, row.name.text};
+  view.price_null = row.price_null;
+  view.price_too_long = row.price_too_long;
+  view.price = row.price;
+  return view;
+}
+
+// Fills `row` (whose buffers are reused) with a copy of the row `view`
+// views.
+inline void CopyRow(const ProductRowView& view, ProductRow* row) {
+  row->barcode.null = view.barcode.null;
+  row->barcode.text.assign(view.barcode.text);
+  row->name.null = view.name.null;
+  row->name.text.assign(view.name.text);
+  row->price_null = view.price_null;
+  row->price_too_long = view.price_too_long;
+  row->price.assign(view.price);
+}
 
 }  // namespace terazi
 

@@ -185,10 +185,10 @@ void FindConnectionString(std::string_view xml_bytes, PosSettings* settings) {
   }
   settings->connection_string =
       RemoveAll(RemoveAll(ContentOf(last_match), kStartTag), kEndTag);
-}
-
-bool IsServerConnectionText(const std::string& text) {
-  return Utf8ToU32(text).size() >= kMinServerConnectionChars;
+  if (Utf8ToU32(settings->connection_string).size() <
+      kMinServerConnectionChars) {
+    settings->problem = SettingsProblem::kTooShort;
+  }
 }
 
 PosSettings ReadPosSettings(const std::string& native_path) {
@@ -199,20 +199,17 @@ PosSettings ReadPosSettings(const std::string& native_path) {
   // moment, and one that saves them by delete and rename leaves no file:
   // read like that they would send the run to the local database, which may
   // hold an old copy of the prices.
+  // A read that succeeds was the last one searched, so `settings` holds
+  // what its bytes gave.
   const Status read = ReadSettledSmallFile(
       native_path, kMaxPosSettingsBytes,
-      [](const std::string& read_bytes) {
-        return IsServerConnectionText(FindConnectionString(read_bytes));
+      [&settings](const std::string& read_bytes) {
+        FindConnectionString(read_bytes, &settings);
+        return settings.server_mode();
       },
       &bytes, &problem);
-  if (read.ok()) {
-    FindConnectionString(bytes, &settings);
-    if (settings.problem == SettingsProblem::kNone &&
-        !IsServerConnectionText(settings.connection_string)) {
-      settings.problem = SettingsProblem::kTooShort;
-    }
-    return settings;
-  }
+  if (read.ok()) return settings;
+  settings = PosSettings();
   switch (problem) {
     case SmallFileProblem::kMissing:
       settings.problem = SettingsProblem::kMissing;

@@ -20,9 +20,6 @@ constexpr size_t kMaxPosSettingsBytes = 2 * 1024 * 1024;
 // gives server mode; a shorter one gives local mode.
 constexpr size_t kMinServerConnectionChars = 3;
 
-// Whether `text` (UTF-8) is long enough to give server mode.
-bool IsServerConnectionText(const std::string& text);
-
 // Why the settings gave no usable connection text, which means local mode.
 enum class SettingsProblem {
   kNone,
@@ -41,6 +38,11 @@ struct PosSettings {
   // Turkish words on the problem: why the file was unreadable ("bir
   // klasör").
   std::string detail;
+
+  // The mode rule, decided here only: server mode exactly when the file gave
+  // a connection text of at least kMinServerConnectionChars characters; any
+  // problem (kTooShort among them) means local mode.
+  bool server_mode() const { return problem == SettingsProblem::kNone; }
 };
 
 // The connection text in an XML settings document given as the file's bytes
@@ -59,18 +61,18 @@ struct PosSettings {
 // removed from the result, one pass each.
 std::string FindConnectionString(std::string_view xml_bytes);
 
-// The same search, telling in `settings` the text found, or kNotXml or
-// kNoConnectionString with its hint. A text that is found is kNone, however
-// short.
+// The same search, telling in `settings` the text found, or kNotXml,
+// kNoConnectionString or kNoDeclaration. A text found but too short to give
+// server mode is kept, as kTooShort.
 void FindConnectionString(std::string_view xml_bytes, PosSettings* settings);
 
-// Reads the settings file (a native path) and searches it. Only a regular
-// file of at most kMaxPosSettingsBytes is read; anything else at the path (a
-// folder, a FIFO, a device) is reported at once as kUnreadable, never waited
-// on. A file that gives no text for server mode (not XML, no element, a text
-// too short) is read again for about a second (ReadSettledSmallFile), as is
-// one whose reading another program's lock refused: the POS may be saving
-// it. A text found but too short to give server mode is kTooShort.
+// Reads the settings file (a native path) and searches it, each read's bytes
+// parsed once. Only a regular file of at most kMaxPosSettingsBytes is read;
+// anything else at the path (a folder, a FIFO, a device) is reported at once
+// as kUnreadable, never waited on. A file that gives no text for server mode
+// (not XML, no element, a text too short) is read again for about a second
+// (ReadSettledSmallFile), as is one whose reading another program's lock
+// refused: the POS may be saving it.
 PosSettings ReadPosSettings(const std::string& native_path);
 
 // The Turkish line that tells the user why the local database was tried:

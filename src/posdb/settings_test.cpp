@@ -284,9 +284,9 @@ TEST(SettingsTest, ProblemsAreNamed) {
     std::string message;
   } cases[] = {
       {"found", kDecl + body, SettingsProblem::kNone, ""},
-      {"found, however short",
+      {"found, too short",
        std::string(kDecl) + "<S><ConnectionString>a</ConnectionString></S>",
-       SettingsProblem::kNone, ""},
+       SettingsProblem::kTooShort, path + "ConnectionString çok kısa. "},
       {"empty file", "", SettingsProblem::kNotXml, path + "XML değil. "},
       {"binary", std::string("\x00\x01\xFF\xFEPK\x03\x04", 8),
        SettingsProblem::kNotXml, path + "XML değil. "},
@@ -315,9 +315,10 @@ TEST(SettingsTest, ProblemsAreNamed) {
     PosSettings settings;
     FindConnectionString(c.xml, &settings);
     EXPECT_EQ(settings.problem, c.problem) << c.what;
-    EXPECT_EQ(settings.connection_string, c.problem == SettingsProblem::kNone
-                                              ? FindConnectionString(c.xml)
-                                              : "")
+    const bool found = c.problem == SettingsProblem::kNone ||
+                       c.problem == SettingsProblem::kTooShort;
+    EXPECT_EQ(settings.connection_string,
+              found ? FindConnectionString(c.xml) : "")
         << c.what;
     const std::string expected =
         c.message.empty() ? "" : c.message + "Yerel veritabanı denendi.";
@@ -466,8 +467,7 @@ TEST(SettingsTest, ReadPosSettingsTellsEachState) {
     const PosSettings settings = ReadPosSettings(path);
     EXPECT_EQ(settings.connection_string, c.text);
     EXPECT_EQ(static_cast<int>(settings.problem), static_cast<int>(c.problem));
-    EXPECT_EQ(IsServerConnectionText(c.text),
-              c.problem == SettingsProblem::kNone);
+    EXPECT_EQ(settings.server_mode(), c.problem == SettingsProblem::kNone);
     EXPECT_EQ(SettingsWarning(settings),
               c.warning.empty()
                   ? ""

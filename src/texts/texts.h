@@ -263,6 +263,34 @@ inline constexpr char kCountLineWithOthers[] =
     "{diğer} "
     "ürün aktarılmadı.";
 
+// On the line after the count when TERAZI.txt was replaced and the scale
+// file it replaced could be read: what changed on the scale since then, by
+// PLU code. {değişenler} is the parts below that are not 0, joined by ", ".
+inline constexpr char kChangesLine[] =
+    "Önceki terazi dosyasına göre: {değişenler}.";
+inline constexpr char kChangedPrices[] = "{sayı} ürünün fiyatı değişti";
+inline constexpr char kChangedNames[] = "{sayı} ürünün adı değişti";
+inline constexpr char kNewPlus[] = "{sayı} yeni PLU";
+inline constexpr char kRemovedPlus[] = "{sayı} PLU çıkarıldı";
+// Instead, when nothing changed, or when the old file was too large,
+// unreadable or no scale file.
+inline constexpr char kNoChanges[] =
+    "Terazi dosyası öncekiyle aynı: değişen fiyat, ad ya da PLU yok.";
+inline constexpr char kChangesNotCompared[] =
+    "Önceki terazi dosyası okunamadı; değişenler gösterilmedi.";
+// The report file's list of the changes: a price as "12,50", {fiyatlar}
+// (and {eski}, {yeni} of a code with several lines) as in kClashLine.
+inline constexpr char kChangesHeading[] =
+    "Önceki terazi dosyasına göre değişen {sayı} PLU kodu:";
+inline constexpr char kChangedPriceItem[] =
+    "Fiyatı değişti: PLU {plu} {ad}: {eski} → {yeni}";
+inline constexpr char kChangedNameItem[] =
+    "Adı değişti: PLU {plu}: {eski} → {yeni}";
+inline constexpr char kChangedLinesItem[] =
+    "Satırları değişti: PLU {plu}: {eski} → {yeni}";
+inline constexpr char kNewPluItem[] = "Yeni: PLU {plu}: {fiyatlar}";
+inline constexpr char kRemovedPluItem[] = "Çıkarıldı: PLU {plu}: {fiyatlar}";
+
 // Instead of one line per file when the files' folder is not there.
 inline constexpr char kFolderMissingMessage[] =
     "{klasör} klasörü yok. Terazi dosyaları değiştirilmedi.";

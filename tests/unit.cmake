@@ -1,0 +1,16 @@
+# The 32-bit Windows build's unit tests as one test, unit: 32-bit Wine runs
+# on an emulated CPU on some machines, where each process start costs
+# seconds, so the cases run in one process. tests/unit_run.py then lists the
+# cases skipped and why, and fails on a skip that tests/unit_skips_win32.txt
+# does not list, so that a skip cannot pass unseen inside the one test.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_test(NAME unit
+           COMMAND ${Python3_EXECUTABLE} -B
+                   ${CMAKE_CURRENT_SOURCE_DIR}/unit_run.py
+                   --skips ${CMAKE_CURRENT_SOURCE_DIR}/unit_skips_win32.txt
+                   --emulator ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:terazi_tests>
+           WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_tests_properties(unit PROPERTIES LABELS unit TIMEOUT 600
+                       RESOURCE_LOCK display)
+endif()

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Runs the unit test program once, all its cases in one process, for a
+build whose every process start is dear (the 32-bit Windows tests under
+32-bit Wine on an emulated CPU), and tells CTest what one test cannot: which
+cases were skipped and why. A skipped case passes only when it stands in the
+list of cases this build may skip (tests/unit_skips_win32.txt), with the
+reason why; any other skip fails the run, as a failed case does.
+
+Usage: unit_run.py --skips LIST [--emulator LOADER] PROGRAM [ARG...]"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+
+def allowed_skips(path):
+    """The list's cases and why each may be skipped: one case a line,
+    `Suite.Case: reason`; blank lines and lines starting with '#' are
+    none."""
+    allowed = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            case, sep, reason = line.partition(":")
+            if not sep or not reason.strip():
+                raise SystemExit("%s:%d: not \"Suite.Case: reason\""
+                                 % (path, number))
+            allowed[case.strip()] = reason.strip()
+    return allowed
+
+
+def skipped_cases(xml_path):
+    """(case, the test's own words) of each case the XML report shows
+    skipped."""
+    skipped = []
+    for case in ElementTree.parse(xml_path).getroot().iter("testcase"):
+        skip = case.find("skipped")
+        if case.get("result") == "skipped" or skip is not None:
+            words = "" if skip is None else (skip.get("message") or "")
+            skipped.append(("%s.%s" % (case.get("classname"),
+                                       case.get("name")),
+                            " ".join(words.split())))
+    return skipped
+
+
+def windows_path(path):
+    """A host path as a program under Wine reaches it: through drive Z."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--skips", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("program", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    allowed = allowed_skips(args.skips)
+    with tempfile.TemporaryDirectory() as work:
+        report = os.path.join(work, "unit.xml")
+        command = ([args.emulator] if args.emulator else []) + args.program
+        shown = windows_path(report) if args.emulator else report
+        status = subprocess.call(command + ["--gtest_output=xml:" + shown])
+        if not os.path.exists(report):
+            print("unit_run: the test program wrote no report (exit %d)"
+                  % status)
+            return 1
+        skipped = skipped_cases(report)
+    unlisted = [(case, words) for case, words in skipped
+                if case not in allowed]
+    for case, words in skipped:
+        print("skipped: %s: %s%s" % (
+            case, words, "" if case in allowed else " (NOT ON THE LIST)"))
+    if skipped:
+        print("skipped parts: " + "; ".join(
+            "%s: %s" % (case, allowed.get(case, words))
+            for case, words in skipped))
+    if unlisted:
+        print("unit_run: %d case(s) skipped that %s does not list"
+              % (len(unlisted), args.skips))
+        return 1
+    return 1 if status != 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
