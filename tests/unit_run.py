@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
-"""Runs the unit test program once, all its cases in one process, for a
-build whose every process start is dear (the 32-bit Windows tests under
-32-bit Wine on an emulated CPU), and tells CTest what one test cannot: which
-cases were skipped and why. A skipped case passes only when it stands in the
-list of cases this build may skip (tests/unit_skips_win32.txt), with the
-reason why; any other skip fails the run, as a failed case does.
+"""Runs the unit test program for a build whose every process start is
+dear (the 32-bit Windows tests under 32-bit Wine on an emulated CPU) as one
+CTest test, and tells CTest what one test cannot: which cases were skipped
+and why. A skipped case passes only when it stands in the list of cases
+this build may skip (tests/unit_skips_win32.txt), with the reason why; any
+other skip fails the run, as a failed case does.
 
-Usage: unit_run.py --skips LIST [--emulator LOADER] PROGRAM [ARG...]"""
+The cases run in --shards processes, one after another, by GoogleTest's own
+sharding: under 32-bit Wine on the emulator, one process that ran every
+case ran out of address space after about 150 of them (Wine found no 4 MiB
+left to grow the heap by, and the next allocation failed), and a start
+costs seconds, not minutes.
+
+Usage: unit_run.py --skips LIST [--emulator LOADER] [--shards N]
+                   PROGRAM [ARG...]"""
 
 import argparse
 import os
@@ -57,19 +64,30 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--skips", required=True)
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--shards", type=int, default=1)
     parser.add_argument("program", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     allowed = allowed_skips(args.skips)
+    command = ([args.emulator] if args.emulator else []) + args.program
+    status = 0
+    skipped = []
     with tempfile.TemporaryDirectory() as work:
-        report = os.path.join(work, "unit.xml")
-        command = ([args.emulator] if args.emulator else []) + args.program
-        shown = windows_path(report) if args.emulator else report
-        status = subprocess.call(command + ["--gtest_output=xml:" + shown])
-        if not os.path.exists(report):
-            print("unit_run: the test program wrote no report (exit %d)"
-                  % status)
-            return 1
-        skipped = skipped_cases(report)
+        # GoogleTest's own sharding: shard i runs every case whose number
+        # counts to i, so the shards together run each case once.
+        for shard in range(args.shards):
+            report = os.path.join(work, "unit-%d.xml" % shard)
+            shown = windows_path(report) if args.emulator else report
+            env = dict(os.environ, GTEST_TOTAL_SHARDS=str(args.shards),
+                       GTEST_SHARD_INDEX=str(shard))
+            code = subprocess.call(command + ["--gtest_output=xml:" + shown],
+                                   env=env)
+            if not os.path.exists(report):
+                print("unit_run: the test program wrote no report "
+                      "(shard %d of %d, exit %d)"
+                      % (shard + 1, args.shards, code))
+                return 1
+            status = status or code
+            skipped += skipped_cases(report)
     unlisted = [(case, words) for case, words in skipped
                 if case not in allowed]
     for case, words in skipped:
