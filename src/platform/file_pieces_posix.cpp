@@ -13,7 +13,7 @@ namespace terazi {
 Status ReadFileInPieces(const std::string& native_path,
                         unsigned long long max_bytes,
                         const std::function<Status(std::string_view)>& take,
-                        SmallFileProblem* problem) {
+                        SmallFileProblem* problem, HeldFileWait /*held*/) {
   *problem = SmallFileProblem::kNone;
   // Without O_NONBLOCK opening a FIFO waits for a writer, for ever.
   const UniqueFd file(::open(native_path.c_str(),

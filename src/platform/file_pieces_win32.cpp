@@ -13,7 +13,7 @@ namespace terazi {
 Status ReadFileInPieces(const std::string& native_path,
                         unsigned long long max_bytes,
                         const std::function<Status(std::string_view)>& take,
-                        SmallFileProblem* problem) {
+                        SmallFileProblem* problem, HeldFileWait held) {
   *problem = SmallFileProblem::kNone;
   const std::wstring path = WideFromUtf8(native_path);
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -22,18 +22,25 @@ Status ReadFileInPieces(const std::string& native_path,
     *problem = SmallFileProblem::kFolder;
     return Status::Error("a folder");
   }
-  // Every sharing, so that the read stands in no other program's way; a
-  // program that holds the file without sharing is not waited for.
-  HANDLE h =
-      CreateFileW(path.c_str(), GENERIC_READ,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD err = GetLastError();
+  // Every sharing, so that the read stands in no other program's way:
+  // delete sharing lets a program save the file with ReplaceFileW, which
+  // opens the file it replaces for deletion, while it is read.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const auto open = [&]() -> DWORD {
+    h = CreateFileW(path.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  };
+  const bool wait = held == HeldFileWait::kBriefly;
+  const DWORD err = wait ? RetryWhileHeld(open) : open();
+  if (err != 0) {
+    // A hold that was waited out and stood is no longer a moment's.
     *problem = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND
                    ? SmallFileProblem::kMissing
-               : err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION
+               : !wait && (err == ERROR_SHARING_VIOLATION ||
+                           err == ERROR_LOCK_VIOLATION)
                    ? SmallFileProblem::kHeld
                    : SmallFileProblem::kUnreadable;
     return HeldFileStatus(err);

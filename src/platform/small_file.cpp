@@ -1,35 +1,32 @@
 #include "platform/small_file.h"
 
-#include <algorithm>
+#include <string_view>
+
+#include "platform/file_pieces.h"
 
 namespace terazi {
 
-Status SmallFileTooLarge(size_t max_bytes, SmallFileProblem* problem) {
-  *problem = SmallFileProblem::kTooLarge;
-  return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
-}
-
-void StartSmallFileRead(size_t stated_size, std::string* bytes) {
-  bytes->resize(stated_size + 1);
-}
-
-bool RoomForSmallFileRead(size_t got, size_t max_bytes, std::string* bytes) {
-  if (got < bytes->size()) return true;
-  if (got > max_bytes) return false;
-  bytes->resize(std::min(2 * got, max_bytes + 1));
-  return true;
-}
-
-Status FinishSmallFileRead(size_t got, size_t max_bytes, std::string* bytes,
-                           SmallFileProblem* problem) {
-  if (got > max_bytes) {
-    bytes->clear();
-    return SmallFileTooLarge(max_bytes, problem);
+Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
+                     std::string* bytes, SmallFileProblem* problem) {
+  bytes->clear();
+  // The program that keeps the file may hold it for a moment (saving it),
+  // and so may a scanner: that is waited for, a missing file is not.
+  const Status s = ReadFileInPieces(
+      native_path, max_bytes,
+      [bytes](std::string_view piece) {
+        bytes->append(piece);
+        return Status();
+      },
+      problem, HeldFileWait::kBriefly);
+  if (s.ok()) {
+    bytes->shrink_to_fit();
+    return s;
   }
-  bytes->resize(got);
-  bytes->shrink_to_fit();
-  *problem = SmallFileProblem::kNone;
-  return Status();
+  bytes->clear();
+  if (*problem == SmallFileProblem::kTooLarge) {
+    return Status::Error("larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  return s;
 }
 
 Status ReadSettledSmallFile(

@@ -58,22 +58,6 @@ Status ReadSettledSmallFile(
 unsigned long long SmallFileClockMs();
 void SmallFilePause(int milliseconds);
 
-// The parts of ReadSmallFile that both systems share (small_file.cpp).
-// The failure for a file of more than `max_bytes` bytes.
-Status SmallFileTooLarge(size_t max_bytes, SmallFileProblem* problem);
-// Sizes `bytes` for a file of `stated_size` bytes: room for them and one byte
-// more, so that the first read can see the end.
-void StartSmallFileRead(size_t stated_size, std::string* bytes);
-// Before each read, with `got` bytes read into `bytes`: grows full room by
-// doubling up to one byte more than allowed (the file may be longer than it
-// stated, or grow while it is read); false when that byte is read too, which
-// is enough to know the file is too large.
-bool RoomForSmallFileRead(size_t got, size_t max_bytes, std::string* bytes);
-// Ends a read of `got` bytes into `bytes`: a file that grew past `max_bytes`
-// while it was read fails.
-Status FinishSmallFileRead(size_t got, size_t max_bytes, std::string* bytes,
-                           SmallFileProblem* problem);
-
 // Whether anything (file, folder, ...) stands at `native_path`; false also
 // when the system cannot tell.
 bool PathExists(const std::string& native_path);

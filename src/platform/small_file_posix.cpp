@@ -1,61 +1,12 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <string>
 
 #include "platform/small_file.h"
-#include "system_handle.h"
 
 namespace terazi {
-
-Status ReadSmallFile(const std::string& native_path, size_t max_bytes,
-                     std::string* bytes, SmallFileProblem* problem) {
-  bytes->clear();
-  // Without O_NONBLOCK opening a FIFO waits for a writer, for ever.
-  const UniqueFd file(::open(native_path.c_str(),
-                             O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  const int fd = file.get();
-  if (!file.valid()) {
-    const int err = errno;
-    *problem = err == ENOENT || err == ENOTDIR ? SmallFileProblem::kMissing
-                                               : SmallFileProblem::kUnreadable;
-    return ErrnoStatus("", err);
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    *problem = SmallFileProblem::kUnreadable;
-    return ErrnoStatus("", errno);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    *problem = SmallFileProblem::kFolder;
-    return Status::Error("a folder");
-  }
-  if (!S_ISREG(st.st_mode)) {
-    *problem = SmallFileProblem::kNotRegular;
-    return Status::Error("not a regular file");
-  }
-  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
-    return SmallFileTooLarge(max_bytes, problem);
-  }
-  StartSmallFileRead(static_cast<size_t>(st.st_size), bytes);
-  size_t got = 0;
-  while (RoomForSmallFileRead(got, max_bytes, bytes)) {
-    const ssize_t n = ::read(fd, &(*bytes)[got], bytes->size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      bytes->clear();
-      *problem = SmallFileProblem::kUnreadable;
-      return ErrnoStatus("", err);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return FinishSmallFileRead(got, max_bytes, bytes, problem);
-}
 
 unsigned long long SmallFileClockMs() {
   struct timespec now;

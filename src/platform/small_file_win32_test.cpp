@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/file_pieces.h"
 #include "platform/small_file.h"
 #include "testing/import_patch.h"
 #include "testing/test_files.h"
@@ -137,6 +138,39 @@ TEST(SmallFileWin32Test, AFileHeldThroughoutIsUnreadable) {
   EXPECT_EQ(s.code(), ERROR_SHARING_VIOLATION) << s.message();
   EXPECT_EQ(s.cause(), Status::Cause::kHeld);
   EXPECT_FALSE(s.description().empty());
+}
+
+// Read in pieces, a held file is told as held without a wait (the old scale
+// file, which only a comparison needs), or waited for and then unreadable.
+TEST(SmallFileWin32Test, PiecesOfAHeldFileAsAsked) {
+  ScratchDir dir;
+  dir.Write("TERAZI.txt", "old");
+  const std::string path = dir.Path("TERAZI.txt");
+  const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const struct {
+    HeldFileWait wait;
+    SmallFileProblem problem;
+  } cases[] = {{HeldFileWait::kNone, SmallFileProblem::kHeld},
+               {HeldFileWait::kBriefly, SmallFileProblem::kUnreadable}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wait == HeldFileWait::kNone ? "no wait" : "a brief wait");
+    size_t bytes = 0;
+    SmallFileProblem problem = SmallFileProblem::kNone;
+    const Status s = ReadFileInPieces(
+        path, 16,
+        [&bytes](std::string_view piece) {
+          bytes += piece.size();
+          return Status();
+        },
+        &problem, c.wait);
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(s.code(), ERROR_SHARING_VIOLATION) << s.message();
+    EXPECT_EQ(s.cause(), Status::Cause::kHeld);
+    EXPECT_EQ(bytes, 0u);
+  }
+  CloseHandle(h);
 }
 
 using ReadFileFn = decltype(&ReadFile);
