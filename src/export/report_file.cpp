@@ -31,18 +31,19 @@ Status CopySpool(ScratchFile* spool, const ByteSink& take) {
 
 }  // namespace
 
-std::vector<ReportSection> ListSections(LeftOutRows* left_out,
-                                        const PluClashes& clashes,
-                                        InexactNames* inexact,
-                                        unsigned code_page,
-                                        const ScaleChanges* changes) {
+std::vector<ReportSection> ListSections(WalkTally* tally, unsigned code_page,
+                                        bool scale_file_replaced) {
   std::vector<ReportSection> sections;
+  const ScaleChanges* changes =
+      scale_file_replaced && tally->changes.has_value() ? &*tally->changes
+                                                        : nullptr;
   if (changes != nullptr && changes->count() > 0) {
     sections.push_back(
         {changes->Heading(),
          [changes](const ByteSink& take) { return changes->WriteLines(take); },
          ""});
   }
+  LeftOutRows* left_out = &tally->left_out;
   if (left_out->count() > 0) {
     sections.push_back({left_out->Heading(),
                         [left_out](const ByteSink& take) {
@@ -50,12 +51,14 @@ std::vector<ReportSection> ListSections(LeftOutRows* left_out,
                         },
                         ""});
   }
-  if (clashes.count() > 0) {
+  const PluClashes* clashes = &tally->clashes;
+  if (clashes->count() > 0) {
     sections.push_back(
-        {clashes.Heading(),
-         [&clashes](const ByteSink& take) { return clashes.WriteLines(take); },
+        {clashes->Heading(),
+         [clashes](const ByteSink& take) { return clashes->WriteLines(take); },
          ""});
   }
+  InexactNames* inexact = &tally->inexact_names;
   if (inexact->count() > 0) {
     sections.push_back({inexact->Heading(code_page),
                         [inexact](const ByteSink& take) {
