@@ -14,6 +14,10 @@
 
 namespace terazi {
 
+// The line end of the report file's lines (report_file.h), each list's
+// spooled lines among them: CR LF, as Notepad on every Windows wants it.
+constexpr char kReportLineEnd[] = "\r\n";
+
 // The most items a list of the message box shows.
 constexpr size_t kListed = 10;
 
@@ -29,7 +33,7 @@ class ListedItems {
     ++count_;
     if (lines_.size() >= kListed && !spool_.is_open()) return;
     std::string line = make_line();
-    if (spool_.is_open()) spool_.Append(line + "\r\n");
+    if (spool_.is_open()) spool_.Append(line + kReportLineEnd);
     if (lines_.size() < kListed) lines_.push_back(std::move(line));
   }
 

@@ -156,7 +156,7 @@ Status PluClashes::WriteLines(
     const std::function<Status(std::string_view line)>& take) const {
   for (size_t e = 0; e < entries_.size(); ++e) {
     if (entries_[e].variants < 2) continue;
-    const Status s = take(ClashLine(e) + "\r\n");
+    const Status s = take(ClashLine(e) + kReportLineEnd);
     if (!s.ok()) return s;
   }
   return Status();

@@ -10,7 +10,6 @@ namespace terazi {
 namespace {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
-const char kLineEnd[] = "\r\n";
 
 // `text`'s lines, each ended with CR LF.
 std::string WithLineEnds(const std::string& text) {
@@ -19,7 +18,7 @@ std::string WithLineEnds(const std::string& text) {
   for (;;) {
     const size_t end = text.find('\n', from);
     lines.append(text, from, end == std::string::npos ? end : end - from);
-    lines += kLineEnd;
+    lines += kReportLineEnd;
     if (end == std::string::npos) return lines;
     from = end + 1;
   }
@@ -93,14 +92,14 @@ Status WriteReport(const std::string& first_line,
     } else if (paragraph.empty()) {
       continue;
     } else {
-      text += kLineEnd;
+      text += kReportLineEnd;
     }
     text += WithLineEnds(paragraph);
   }
   Status s = take(text);
   for (const ReportSection& section : sections) {
     if (!s.ok()) return s;
-    s = take(kLineEnd + WithLineEnds(section.heading));
+    s = take(kReportLineEnd + WithLineEnds(section.heading));
     if (s.ok()) s = section.items(take);
     if (s.ok() && !section.last.empty()) s = take(WithLineEnds(section.last));
   }

@@ -11,9 +11,6 @@
 namespace terazi {
 namespace {
 
-const char kLineEnd[] = "\r\n";
-static_assert(sizeof kLineEnd - 1 == 2, "line buffers have room for two");
-
 // Sets of rows on their way from the reading to the writing thread: enough
 // that neither thread waits for the other often, the writing thread being
 // woken when two of them are filled; few enough that memory stays flat
@@ -45,9 +42,8 @@ LineAt LineIn(Output* file, LineBuffer* scratch) {
 // gives it to `file` unless its writing failed.
 void AddLine(const LineAt& line, Output* file, const LineBuffer& scratch) {
   if (line.bytes == scratch.bytes) return;
-  line.bytes[line.size] = kLineEnd[0];
-  line.bytes[line.size + 1] = kLineEnd[1];
-  file->file->Added(line.size + 2);
+  std::memcpy(line.bytes + line.size, kLineEnd, kLineEndSize);
+  file->file->Added(line.size + kLineEndSize);
 }
 
 // Whether a barcode is kPluWidth characters long; one of as many units and
