@@ -17,11 +17,9 @@
 #include <cstdio>
 #include <string>
 
-#include "export/inexact_names.h"
-#include "export/left_out.h"
 #include "export/output_files.h"
-#include "export/plu_clash.h"
 #include "export/row_walk.h"
+#include "export/walk_tally.h"
 #include "posdb/connstr.h"
 #include "posdb/odbc.h"
 #include "posdb/product_query.h"
@@ -148,12 +146,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "walk_threads: the folder is busy\n");
     return 1;
   }
-  terazi::LeftOutRows left_out;
-  terazi::PluClashes clashes;
-  terazi::InexactNames inexact;
+  terazi::WalkTally tally;
   TimedRows rows(&query);
   const double walk_start = Now();
-  s = terazi::WalkRows(&rows, &files, &left_out, &clashes, &inexact);
+  s = terazi::WalkRows(&rows, &files, &tally);
   const double walked = Now();
   if (!s.ok()) return Fail("walk", s);
   query.Close();

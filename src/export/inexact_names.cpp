@@ -1,7 +1,5 @@
 #include "export/inexact_names.h"
 
-#include <utility>
-
 #include "export/left_out.h"
 #include "texts/texts.h"
 
@@ -30,21 +28,15 @@ void InexactNames::Add(const ProductRow& row) {
   const uint64_t hash = EntryHash(row);
   if (seen_.count(hash) != 0) return;
   if (seen_.size() < kRemembered) seen_.insert(hash);
-  ++count_;
-  if (listed_.size() >= kListed && !spool_.is_open()) return;
-  Entry entry;
-  entry.name = NameForMessage(row.name);
-  entry.barcode = BarcodeForMessage(row.barcode);
-  if (spool_.is_open()) {
-    spool_.Append(FillText(kInexactNameLine,
-                           {{"ad", entry.name}, {"barkod", entry.barcode}}) +
-                  "\r\n");
-  }
-  if (listed_.size() < kListed) listed_.push_back(std::move(entry));
+  items_.Add([&row] {
+    return FillText(kInexactNameLine,
+                    {{"ad", NameForMessage(row.name)},
+                     {"barkod", BarcodeForMessage(row.barcode)}});
+  });
 }
 
 std::string InexactNames::Heading(unsigned code_page) const {
-  return FillText(kInexactNamesHeading, {{"sayı", std::to_string(count_)},
+  return FillText(kInexactNamesHeading, {{"sayı", std::to_string(count())},
                                          {"kod", std::to_string(code_page)}});
 }
 
@@ -54,19 +46,9 @@ const char* InexactNames::Action(unsigned code_page) {
 }
 
 std::string InexactNames::Report(unsigned code_page, size_t listed) const {
-  if (count_ == 0) return "";
-  if (listed > listed_.size()) listed = listed_.size();
-  std::string text = Heading(code_page);
-  for (size_t i = 0; i < listed; ++i) {
-    const Entry& e = listed_[i];
-    text += "\n" +
-            FillText(kInexactNameLine, {{"ad", e.name}, {"barkod", e.barcode}});
-  }
-  if (count_ > listed) {
-    text += "\n" +
-            FillText(kLeftOutMore, {{"sayı", std::to_string(count_ - listed)}});
-  }
-  return text + "\n" + Action(code_page);
+  const std::string text =
+      items_.Report(Heading(code_page), kInexactNamesMore, listed);
+  return text.empty() ? text : text + "\n" + Action(code_page);
 }
 
 }  // namespace terazi

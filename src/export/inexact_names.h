@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
+#include "export/listed_items.h"
 #include "platform/scratch_file.h"
 #include "posdb/product_row.h"
 
@@ -16,12 +16,11 @@ namespace terazi {
 
 // Counts the names written inexactly, each name once: the rows of one item
 // (one per portion or price) carry the same name and barcode and are one
-// entry. Keeps the first kListed entries for the message, and, once its
-// spool is open, every entry's line for the report file; its memory stays
-// bounded however many rows there are.
+// entry, listed (ListedItems): the first kListed kept for the message, and
+// every entry's line spooled for the report file; its memory stays bounded
+// however many rows there are.
 class InexactNames {
  public:
-  static constexpr size_t kListed = 10;
   // The different names told once each. Past them a name is still told,
   // but once per row, so that memory stays bounded (a few hundred KB);
   // a scale holds at most 10,000 PLU codes.
@@ -31,7 +30,7 @@ class InexactNames {
   void Add(const ProductRow& row);
 
   // How many entries were noted.
-  uint64_t count() const { return count_; }
+  uint64_t count() const { return items_.count(); }
 
   // The Turkish list told after the completion message, no line end at its
   // end: how many names the code page `code_page` could not write exactly
@@ -44,21 +43,14 @@ class InexactNames {
   // not 1254, else to remove such letters in the POS.
   static const char* Action(unsigned code_page);
 
-  // Where every entry's line goes, each ended with CR LF, once it is open
-  // (ScratchFile::Open, on the run's thread before the walk).
-  ScratchFile& spool() { return spool_; }
+  // Where every entry's line goes (ListedItems::spool).
+  ScratchFile& spool() { return items_.spool(); }
 
  private:
-  struct Entry {
-    std::string name;     // as shown in the message
-    std::string barcode;  // as shown in the message
-  };
-  uint64_t count_ = 0;
-  std::vector<Entry> listed_;
+  ListedItems items_;
   // A 64-bit hash of each entry's name and barcode: two different ones
   // sharing it is as good as impossible among 10,000.
   std::unordered_set<uint64_t> seen_;
-  ScratchFile spool_;
 };
 
 }  // namespace terazi

@@ -1,7 +1,5 @@
 #include "export/left_out.h"
 
-#include <utility>
-
 #include "platform/message_text.h"
 #include "platform/unicode.h"
 #include "texts/texts.h"
@@ -53,47 +51,33 @@ const char* ListFaultText(LineFault fault) {
 
 void LeftOutRows::Add(const ProductRow& row, LineFault scale, LineFault list) {
   if (scale == LineFault::kNone && list == LineFault::kNone) return;
-  ++count_;
-  if (listed_.size() >= kListed && !spool_.is_open()) return;
-  Entry entry;
-  entry.name = NameForMessage(row.name);
-  entry.barcode = BarcodeForMessage(row.barcode);
-  entry.scale = scale;
-  entry.list = list;
-  if (spool_.is_open()) spool_.Append(Line(entry) + "\r\n");
-  if (listed_.size() < kListed) listed_.push_back(std::move(entry));
+  items_.Add([&] { return Line(row, scale, list); });
 }
 
-std::string LeftOutRows::Line(const Entry& e) {
+std::string LeftOutRows::Line(const ProductRow& row, LineFault scale,
+                              LineFault list) {
   // When both files miss the row the scale's reason is told: its price
   // field is the narrower one.
   std::string reason;
-  if (e.scale != LineFault::kNone) {
-    reason = ScaleFaultText(e.scale);
-    if (e.list == LineFault::kNone) {
+  if (scale != LineFault::kNone) {
+    reason = ScaleFaultText(scale);
+    if (list == LineFault::kNone) {
       reason = reason + " " + kOnlyScaleFileMisses;
     }
   } else {
-    reason = std::string(ListFaultText(e.list)) + " " + kOnlyListFileMisses;
+    reason = std::string(ListFaultText(list)) + " " + kOnlyListFileMisses;
   }
-  return FillText(kLeftOutLine,
-                  {{"ad", e.name}, {"barkod", e.barcode}, {"neden", reason}});
+  return FillText(kLeftOutLine, {{"ad", NameForMessage(row.name)},
+                                 {"barkod", BarcodeForMessage(row.barcode)},
+                                 {"neden", reason}});
 }
 
 std::string LeftOutRows::Heading() const {
-  return FillText(kLeftOutHeading, {{"sayı", std::to_string(count_)}});
+  return FillText(kLeftOutHeading, {{"sayı", std::to_string(count())}});
 }
 
 std::string LeftOutRows::Report(size_t listed) const {
-  if (count_ == 0) return "";
-  if (listed > listed_.size()) listed = listed_.size();
-  std::string text = Heading();
-  for (size_t i = 0; i < listed; ++i) text += "\n" + Line(listed_[i]);
-  if (count_ > listed) {
-    text += "\n" +
-            FillText(kLeftOutMore, {{"sayı", std::to_string(count_ - listed)}});
-  }
-  return text;
+  return items_.Report(Heading(), kLeftOutMore, listed);
 }
 
 }  // namespace terazi

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "export/listed_items.h"
 #include "export/records.h"
 #include "platform/scratch_file.h"
 #include "posdb/product_row.h"
@@ -35,18 +35,15 @@ std::string BarcodeForMessage(const TextValue& barcode);
 const char* ScaleFaultText(LineFault fault);
 const char* ListFaultText(LineFault fault);
 
-// Counts the left-out rows and keeps the first kListed of them for the
-// message, and, once its spool is open, every row's line for the report
-// file, so that its memory stays the same however many rows fail.
+// The rows left out, listed (ListedItems): counted, the first kListed kept
+// for the message, and every row's line spooled for the report file.
 class LeftOutRows {
  public:
-  static constexpr size_t kListed = 10;
-
   // Notes a row whose line failed in at least one file (a fault other than
   // kNone); a row that failed in neither is ignored.
   void Add(const ProductRow& row, LineFault scale, LineFault list);
 
-  uint64_t count() const { return count_; }
+  uint64_t count() const { return items_.count(); }
 
   // The Turkish list told after the completion message, no line end at its
   // end: how many rows were left out, the first `listed` (at most kListed)
@@ -56,22 +53,14 @@ class LeftOutRows {
   // The list's first line, with the count.
   std::string Heading() const;
 
-  // Where every row's line goes, each ended with CR LF, once it is open
-  // (ScratchFile::Open, on the run's thread before the walk).
-  ScratchFile& spool() { return spool_; }
+  // Where every row's line goes (ListedItems::spool).
+  ScratchFile& spool() { return items_.spool(); }
 
  private:
-  struct Entry {
-    std::string name;     // as shown in the message
-    std::string barcode;  // as shown in the message
-    LineFault scale;
-    LineFault list;
-  };
-  static std::string Line(const Entry& e);
+  static std::string Line(const ProductRow& row, LineFault scale,
+                          LineFault list);
 
-  uint64_t count_ = 0;
-  std::vector<Entry> listed_;
-  ScratchFile spool_;
+  ListedItems items_;
 };
 
 }  // namespace terazi

@@ -1,16 +1,14 @@
 #include "export/mutfaknotgonder.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "export/inexact_names.h"
-#include "export/left_out.h"
+#include "export/listed_items.h"
 #include "export/report_file.h"
 #include "export/row_walk.h"
 #include "export/run_report.h"
 #include "export/run_watch.h"
-#include "export/scale_changes.h"
+#include "export/walk_tally.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/status.h"
@@ -77,18 +75,12 @@ struct WalkOutcome {
   // put in place.
   std::string errors;
   bool one_written = false;
-  LeftOutRows left_out;
-  PluClashes clashes;
-  InexactNames inexact_names;
-  // The scale file replaced against the new one.
-  ScaleChanges changes;
-  // The message's line about it, when TERAZI.txt was replaced ("" for
-  // none).
+  // What the walk counted and listed; its changes hold the scale file
+  // replaced against the new one, when the walk was to replace it.
+  WalkTally tally;
+  // The message's line about the changes, when TERAZI.txt was replaced (""
+  // for none).
   std::string changes_line;
-  // The lines the scale file got, and the rows with a barcode that is not 4
-  // characters long.
-  uint64_t scale_lines = 0;
-  uint64_t other_barcodes = 0;
   // The message's line about the report file ("" for none).
   std::string report;
 };
@@ -105,9 +97,11 @@ std::vector<std::string> Head(const WalkOutcome& outcome,
   }
   // The fixed text as it always was, then the count on a line of its own,
   // then what changed on the scale.
-  return {std::string(kCompletionMessage) + "\n" +
-              CountLine(outcome.scale_lines, outcome.other_barcodes) + changes,
-          settings.warning};
+  return {
+      std::string(kCompletionMessage) + "\n" +
+          CountLine(outcome.tally.scale_lines, outcome.tally.other_barcodes) +
+          changes,
+      settings.warning};
 }
 
 // The walk: runs the product query, writes both files from its rows and puts
@@ -118,8 +112,8 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
   WalkOutcome outcome;
   // The lists' every item goes to disk as the rows come. Without a spool
   // the report cannot be written, which the message then says.
-  (void)outcome.left_out.spool().Open();
-  (void)outcome.inexact_names.spool().Open();
+  (void)outcome.tally.left_out.spool().Open();
+  (void)outcome.tally.inexact_names.spool().Open();
   ExportFiles files(kScaleFilePath, kPluListFilePath);
   ProductQuery query;
   {
@@ -134,12 +128,12 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
       // the walk notes nothing for it, and the server makes its first rows
       // meanwhile. A scale file that will not be replaced is not read.
       const FileWriter& scale_file = *files.scale_file().file;
-      if (scale_file.writing()) outcome.changes.ReadOld(scale_file.target());
+      if (scale_file.writing()) {
+        outcome.tally.changes.emplace().ReadOld(scale_file.target());
+      }
       QueryRows query_rows(&query);
       WatchedRows rows(&query_rows, watch);
-      outcome.query =
-          WalkRows(&rows, &files, &outcome.left_out, &outcome.clashes,
-                   &outcome.inexact_names, &outcome.changes);
+      outcome.query = WalkRows(&rows, &files, &outcome.tally);
     }
   }
   query.Close();
@@ -150,18 +144,16 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
     outcome.one_written = files.scale_file().outcome.status.ok() ||
                           files.plu_list().outcome.status.ok();
   }
-  outcome.scale_lines = files.scale_lines;
-  outcome.other_barcodes = files.other_barcodes;
   const FileState scale_file = files.scale_file().outcome.state;
   const bool scale_file_replaced = scale_file == FileState::kReplaced ||
                                    scale_file == FileState::kFolderNotSynced;
-  if (scale_file_replaced) outcome.changes_line = outcome.changes.Line();
+  if (scale_file_replaced && outcome.tally.changes.has_value()) {
+    outcome.changes_line = outcome.tally.changes->Line();
+  }
   if (outcome.query.ok() && !outcome.busy && ScaleFilesChanged(files)) {
     outcome.report = PutReport(
         &files.folder(), kReportFilePath, Head(outcome, settings),
-        ListSections(&outcome.left_out, outcome.clashes, &outcome.inexact_names,
-                     AnsiCodePage(),
-                     scale_file_replaced ? &outcome.changes : nullptr));
+        ListSections(&outcome.tally, AnsiCodePage(), scale_file_replaced));
   }
   return outcome;
 }
@@ -171,10 +163,14 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
 // PLU codes with more than one price or name).
 std::vector<ListedSection> ReportLists(const WalkOutcome& outcome) {
   return {
-      [&outcome](size_t listed) { return outcome.left_out.Report(listed); },
-      [&outcome](size_t listed) { return outcome.clashes.Report(listed); },
       [&outcome](size_t listed) {
-        return outcome.inexact_names.Report(AnsiCodePage(), listed);
+        return outcome.tally.left_out.Report(listed);
+      },
+      [&outcome](size_t listed) {
+        return outcome.tally.clashes.Report(listed);
+      },
+      [&outcome](size_t listed) {
+        return outcome.tally.inexact_names.Report(AnsiCodePage(), listed);
       },
   };
 }
@@ -183,12 +179,8 @@ std::vector<ListedSection> ReportLists(const WalkOutcome& outcome) {
 // leave the whole message on the screen.
 std::string FitToScreen(const std::vector<std::string>& head,
                         const std::vector<ListedSection>& lists) {
-  constexpr size_t kMostListed = 10;
-  static_assert(LeftOutRows::kListed == kMostListed &&
-                    PluClashes::kListed == kMostListed &&
-                    InexactNames::kListed == kMostListed,
-                "each list shows its kept items when there is room");
-  return FitSections(head, lists, kMostListed, MessageFitsScreen);
+  // Each list shows its kept items when there is room.
+  return FitSections(head, lists, kListed, MessageFitsScreen);
 }
 
 // The message: tells the user how the walk ended. Returns the process exit

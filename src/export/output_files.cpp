@@ -2,15 +2,11 @@
 
 #include <string>
 
+#include "export/records.h"
 #include "export/run_report.h"
 #include "platform/file.h"
 
 namespace terazi {
-namespace {
-
-const char kLineEnd[] = "\r\n";
-
-}  // namespace
 
 Output::Output(const char* path, OutputFolder* folder)
     : windows_path(path),
@@ -28,7 +24,7 @@ bool OpenExportFiles(ExportFiles* files) {
 std::string FinishOutputs(ExportFiles* files) {
   Output* outputs[] = {&files->scale_file(), &files->plu_list()};
   for (Output* output : outputs) {
-    if (output->file->writing()) (void)output->file->Append(kLineEnd);
+    if (output->file->writing()) (void)output->file->Append(kFileEnd);
   }
   const std::vector<FileOutcome> outcomes = files->folder().Commit();
   for (Output* output : outputs) {

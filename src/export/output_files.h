@@ -38,12 +38,6 @@ class ExportFiles {
   const Output& scale_file() const { return scale_file_; }
   const Output& plu_list() const { return plu_list_; }
 
-  // What the walk counted for the message: the scale file's lines that were
-  // built (an empty line in a failed line's place is not one), and the rows
-  // whose barcode is not 4 characters long, which have no lines.
-  uint64_t scale_lines = 0;
-  uint64_t other_barcodes = 0;
-
  private:
   OutputFolder folder_;  // before the outputs, whose writers it hands out
   Output scale_file_;

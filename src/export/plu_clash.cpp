@@ -156,28 +156,19 @@ Status PluClashes::WriteLines(
     const std::function<Status(std::string_view line)>& take) const {
   for (size_t e = 0; e < entries_.size(); ++e) {
     if (entries_[e].variants < 2) continue;
-    const Status s = take(ClashLine(e) + "\r\n");
+    const Status s = take(ClashLine(e) + kReportLineEnd);
     if (!s.ok()) return s;
   }
   return Status();
 }
 
 std::string PluClashes::Report(size_t listed) const {
-  if (clashing_ == 0) return "";
-  if (listed > kListed) listed = kListed;
-  if (listed > clashing_) listed = clashing_;
-  std::string text = Heading();
-  size_t shown = 0;
-  for (size_t e = 0; e < entries_.size() && shown < listed; ++e) {
+  ListedItems items;
+  for (size_t e = 0; e < entries_.size(); ++e) {
     if (entries_[e].variants < 2) continue;
-    ++shown;
-    text += "\n" + ClashLine(e);
+    items.Add([this, e] { return ClashLine(e); });
   }
-  if (clashing_ > listed) {
-    text += "\n" + FillText(kClashMore,
-                            {{"sayı", std::to_string(clashing_ - listed)}});
-  }
-  return text;
+  return items.Report(Heading(), kClashMore, listed);
 }
 
 }  // namespace terazi

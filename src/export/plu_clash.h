@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/listed_items.h"
 #include "export/records.h"
 #include "platform/status.h"
 #include "posdb/product_row.h"
@@ -24,8 +25,7 @@ namespace terazi {
 // number of rows and the rows' walk is not slowed.
 class PluClashes {
  public:
-  static constexpr size_t kListed = 10;  // PLU codes told by name
-  static constexpr size_t kPrices = 3;   // prices told for each
+  static constexpr size_t kPrices = 3;  // prices told for each PLU code
 
   PluClashes();
 
@@ -52,7 +52,8 @@ class PluClashes {
   // its end: how many PLU codes and what that means for the scale, then the
   // first `listed` (at most kListed) of them in the order the files first
   // have them, each with its first kPrices names and prices as the user
-  // knows them, then how many more. "" when there is no clash.
+  // knows them, then how many more (ListedItems). "" when there is no
+  // clash.
   std::string Report(size_t listed = kListed) const;
   // The section's first lines, with the count.
   std::string Heading() const;

@@ -85,6 +85,22 @@ constexpr std::size_t kLongestPluListLine =
     std::char_traits<char>::length(kPluListBeforePrice) + kListPriceWidth +
     std::char_traits<char>::length(kPluListTail);
 
+// Every line of either file ends with CR LF, and after the last line each
+// file gets one line end more: a file of N lines ends with an empty line
+// (two line ends), one of no line is the line end alone.
+constexpr char kLineEnd[] = "\r\n";
+constexpr std::size_t kLineEndSize = sizeof kLineEnd - 1;
+constexpr std::string_view kFileEnd = kLineEnd;
+
+// A row keeps kKeptTextChars characters of its name and barcode
+// (product_row.h): more than a name field takes, so that a longer name is
+// cut in a line as the whole value would be, and more than a PLU code's
+// width, so that a longer barcode is still longer as kept.
+static_assert(std::max(kScaleNameWidth, kListNameWidth) < kKeptTextChars,
+              "a row keeps more of a name than a line's name field takes");
+static_assert(kPluWidth < kKeptTextChars,
+              "a row keeps more of a barcode than a PLU code's width");
+
 // Why a row's line could not be built. A line is never written with a
 // number other than the row's: a price whose text would be cut to its
 // field fails the line instead.
@@ -140,7 +156,7 @@ struct LineFaults {
 // A line as the row walk builds it, in place: room for the longest line of
 // either file and its line end.
 struct LineBuffer {
-  char bytes[std::max(kScaleLineWidth, kLongestPluListLine) + 2];
+  char bytes[std::max(kScaleLineWidth, kLongestPluListLine) + kLineEndSize];
   std::size_t size = 0;  // the line's, without a line end
   std::string_view line() const { return std::string_view(bytes, size); }
 };

@@ -10,7 +10,6 @@ namespace terazi {
 namespace {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
-const char kLineEnd[] = "\r\n";
 
 // `text`'s lines, each ended with CR LF.
 std::string WithLineEnds(const std::string& text) {
@@ -19,7 +18,7 @@ std::string WithLineEnds(const std::string& text) {
   for (;;) {
     const size_t end = text.find('\n', from);
     lines.append(text, from, end == std::string::npos ? end : end - from);
-    lines += kLineEnd;
+    lines += kReportLineEnd;
     if (end == std::string::npos) return lines;
     from = end + 1;
   }
@@ -31,18 +30,19 @@ Status CopySpool(ScratchFile* spool, const ByteSink& take) {
 
 }  // namespace
 
-std::vector<ReportSection> ListSections(LeftOutRows* left_out,
-                                        const PluClashes& clashes,
-                                        InexactNames* inexact,
-                                        unsigned code_page,
-                                        const ScaleChanges* changes) {
+std::vector<ReportSection> ListSections(WalkTally* tally, unsigned code_page,
+                                        bool scale_file_replaced) {
   std::vector<ReportSection> sections;
+  const ScaleChanges* changes =
+      scale_file_replaced && tally->changes.has_value() ? &*tally->changes
+                                                        : nullptr;
   if (changes != nullptr && changes->count() > 0) {
     sections.push_back(
         {changes->Heading(),
          [changes](const ByteSink& take) { return changes->WriteLines(take); },
          ""});
   }
+  LeftOutRows* left_out = &tally->left_out;
   if (left_out->count() > 0) {
     sections.push_back({left_out->Heading(),
                         [left_out](const ByteSink& take) {
@@ -50,12 +50,14 @@ std::vector<ReportSection> ListSections(LeftOutRows* left_out,
                         },
                         ""});
   }
-  if (clashes.count() > 0) {
+  const PluClashes* clashes = &tally->clashes;
+  if (clashes->count() > 0) {
     sections.push_back(
-        {clashes.Heading(),
-         [&clashes](const ByteSink& take) { return clashes.WriteLines(take); },
+        {clashes->Heading(),
+         [clashes](const ByteSink& take) { return clashes->WriteLines(take); },
          ""});
   }
+  InexactNames* inexact = &tally->inexact_names;
   if (inexact->count() > 0) {
     sections.push_back({inexact->Heading(code_page),
                         [inexact](const ByteSink& take) {
@@ -90,14 +92,14 @@ Status WriteReport(const std::string& first_line,
     } else if (paragraph.empty()) {
       continue;
     } else {
-      text += kLineEnd;
+      text += kReportLineEnd;
     }
     text += WithLineEnds(paragraph);
   }
   Status s = take(text);
   for (const ReportSection& section : sections) {
     if (!s.ok()) return s;
-    s = take(kLineEnd + WithLineEnds(section.heading));
+    s = take(kReportLineEnd + WithLineEnds(section.heading));
     if (s.ok()) s = section.items(take);
     if (s.ok() && !section.last.empty()) s = take(WithLineEnds(section.last));
   }

@@ -10,11 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/inexact_names.h"
-#include "export/left_out.h"
 #include "export/output_files.h"
-#include "export/plu_clash.h"
-#include "export/scale_changes.h"
+#include "export/walk_tally.h"
 #include "platform/output_folder.h"
 #include "platform/status.h"
 
@@ -34,15 +31,12 @@ struct ReportSection {
 
 // The sections of a run's lists in the message's order, those with nothing
 // to list left out: no section, nothing to report. First what changed
-// against the scale file replaced (`changes`, null when TERAZI.txt was not
-// replaced), which the message tells in its line after the count, then the
-// message's lists. The items of the rows left out and of the names come
-// from their spools, which must outlive the sections, as must `changes`.
-std::vector<ReportSection> ListSections(LeftOutRows* left_out,
-                                        const PluClashes& clashes,
-                                        InexactNames* inexact,
-                                        unsigned code_page,
-                                        const ScaleChanges* changes = nullptr);
+// against the scale file replaced (the tally's changes, listed only when
+// `scale_file_replaced`), which the message tells in its line after the
+// count, then the message's lists. The items of the rows left out and of the
+// names come from their spools; `tally` must outlive the sections.
+std::vector<ReportSection> ListSections(WalkTally* tally, unsigned code_page,
+                                        bool scale_file_replaced = false);
 
 // The report's first line: the run's local date and time and `headline`.
 std::string ReportFirstLine(const std::tm& when, const std::string& headline);

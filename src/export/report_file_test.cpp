@@ -117,9 +117,10 @@ TEST(ReportFileTest, WritingStopsAtTheFirstFailure) {
 // The three lists of a run, each with more items than the message lists:
 // every item reaches the report, in the message's order, with the counts.
 TEST(ReportFileTest, ListSectionsHaveEveryItem) {
-  LeftOutRows left_out;
-  PluClashes clashes;
-  InexactNames inexact;
+  WalkTally tally;
+  LeftOutRows& left_out = tally.left_out;
+  PluClashes& clashes = tally.clashes;
+  InexactNames& inexact = tally.inexact_names;
   ASSERT_TRUE(left_out.spool().Open().ok());
   ASSERT_TRUE(inexact.spool().Open().ok());
   std::string expected_left, expected_clash, expected_inexact;
@@ -139,8 +140,8 @@ TEST(ReportFileTest, ListSectionsHaveEveryItem) {
     expected_clash += "PLU " + barcode + ": Çay 1,00 / 2,00\r\n";
     expected_inexact += "Pizza 🍕 (barkod \"" + barcode + "\")\r\n";
   }
-  const std::string text = ReportText(
-      "İlk", {"Başlık"}, ListSections(&left_out, clashes, &inexact, 1254));
+  const std::string text =
+      ReportText("İlk", {"Başlık"}, ListSections(&tally, 1254));
   EXPECT_EQ(text, kBom + std::string("İlk\r\n\r\n") + left_out.Heading() +
                       "\r\n" + expected_left + "\r\n" +
                       Crlf(clashes.Heading()) + "\r\n" + expected_clash +
@@ -153,10 +154,8 @@ TEST(ReportFileTest, ListSectionsHaveEveryItem) {
 }
 
 TEST(ReportFileTest, NoListNoSection) {
-  LeftOutRows left_out;
-  PluClashes clashes;
-  InexactNames inexact;
-  EXPECT_TRUE(ListSections(&left_out, clashes, &inexact, 1254).empty());
+  WalkTally tally;
+  EXPECT_TRUE(ListSections(&tally, 1254).empty());
 }
 
 // What changed against the old scale file is the first section, and a run
@@ -188,11 +187,10 @@ TEST(ReportFileTest, ChangesComeFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScaleChanges changes;
+    WalkTally tally;
+    ScaleChanges& changes = tally.changes.emplace();
     changes.ReadOld(dir.Path("TERAZI.txt"));
-    LeftOutRows left_out;
-    PluClashes clashes;
-    InexactNames inexact;
+    PluClashes& clashes = tally.clashes;
     std::string new_scale, new_list;
     const ProductRow row = ProductRowOf("1001", "Ayran", c.price);
     (void)AppendLines(row, &new_scale, &new_list);
@@ -211,13 +209,12 @@ TEST(ReportFileTest, ChangesComeFirst) {
     }
     std::vector<std::string> headings;
     for (const ReportSection& section :
-         ListSections(&left_out, clashes, &inexact, 1254, &changes)) {
+         ListSections(&tally, 1254, /*scale_file_replaced=*/true)) {
       headings.push_back(section.heading);
     }
     EXPECT_EQ(headings, c.headings);
     // Without the scale file replaced, no changes are listed.
-    EXPECT_EQ(ListSections(&left_out, clashes, &inexact, 1254).size(),
-              c.clash ? 1u : 0u);
+    EXPECT_EQ(ListSections(&tally, 1254).size(), c.clash ? 1u : 0u);
   }
 }
 

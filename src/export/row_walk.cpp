@@ -11,9 +11,6 @@
 namespace terazi {
 namespace {
 
-const char kLineEnd[] = "\r\n";
-static_assert(sizeof kLineEnd - 1 == 2, "line buffers have room for two");
-
 // Sets of rows on their way from the reading to the writing thread: enough
 // that neither thread waits for the other often, the writing thread being
 // woken when two of them are filled; few enough that memory stays flat
@@ -45,9 +42,8 @@ LineAt LineIn(Output* file, LineBuffer* scratch) {
 // gives it to `file` unless its writing failed.
 void AddLine(const LineAt& line, Output* file, const LineBuffer& scratch) {
   if (line.bytes == scratch.bytes) return;
-  line.bytes[line.size] = kLineEnd[0];
-  line.bytes[line.size + 1] = kLineEnd[1];
-  file->file->Added(line.size + 2);
+  std::memcpy(line.bytes + line.size, kLineEnd, kLineEndSize);
+  file->file->Added(line.size + kLineEndSize);
 }
 
 // Whether a barcode is kPluWidth characters long; one of as many units and
@@ -69,12 +65,12 @@ bool HasPluWidth(std::u16string_view barcode) {
          Utf16CodePoints(barcode) == kPluWidth;
 }
 
+// `changes`: the tally's, when it compares; else null.
 void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
-              LeftOutRows* left_out, PluClashes* clashes, InexactNames* inexact,
-              ScaleChanges* changes) {
+              WalkTally* tally, ScaleChanges* changes) {
   if (row.barcode.null) return;
   if (!HasPluWidth(row.barcode.text)) {
-    ++files->other_barcodes;
+    ++tally->other_barcodes;
     return;
   }
   LineAt scale = LineIn(&files->scale_file(), &lines->scale_file);
@@ -83,16 +79,16 @@ void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
   if (faults.scale_line != LineFault::kNone ||
       faults.plu_list_line != LineFault::kNone) {
     CopyRow(row, &lines->row);
-    left_out->Add(lines->row, faults.scale_line, faults.plu_list_line);
+    tally->left_out.Add(lines->row, faults.scale_line, faults.plu_list_line);
   } else {
-    clashes->Add(row, faults.plu, faults.hundredths, *faults.name);
+    tally->clashes.Add(row, faults.plu, faults.hundredths, *faults.name);
   }
   if (!faults.name_exact) {
     CopyRow(row, &lines->row);
-    inexact->Add(lines->row);
+    tally->inexact_names.Add(lines->row);
   }
   if (faults.scale_line == LineFault::kNone) {
-    ++files->scale_lines;
+    ++tally->scale_lines;
     if (changes != nullptr) changes->AddNew(scale.line());
   }
   AddLine(scale, &files->scale_file(), lines->scale_file);
@@ -101,12 +97,13 @@ void WriteRow(const ProductRowView& row, ExportFiles* files, Lines* lines,
 
 }  // namespace
 
-Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
-                PluClashes* clashes, InexactNames* inexact,
-                ScaleChanges* changes) {
+Status WalkRows(RowSource* rows, ExportFiles* files, WalkTally* tally) {
   rows->MakeSets(kSets);
   // Without an old scale file there is nothing to compare the lines with.
-  if (changes != nullptr && !changes->comparing()) changes = nullptr;
+  ScaleChanges* const changes =
+      tally->changes.has_value() && tally->changes->comparing()
+          ? &*tally->changes
+          : nullptr;
   Lines lines;
   ProductRowView row;
   return Pipeline(kSets).Run(
@@ -115,7 +112,7 @@ Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
         const size_t count = rows->Rows(set);
         for (size_t i = 0; i < count; ++i) {
           rows->Read(set, i, &row);
-          WriteRow(row, files, &lines, left_out, clashes, inexact, changes);
+          WriteRow(row, files, &lines, tally, changes);
         }
         return Status();
       });

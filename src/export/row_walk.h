@@ -6,11 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "export/inexact_names.h"
-#include "export/left_out.h"
 #include "export/output_files.h"
-#include "export/plu_clash.h"
-#include "export/scale_changes.h"
+#include "export/walk_tally.h"
 #include "platform/status.h"
 #include "posdb/product_query.h"
 #include "posdb/product_row.h"
@@ -58,17 +55,14 @@ class QueryRows : public RowSource {
 
 // Walks the rows and appends the lines of each row whose barcode is exactly
 // 4 characters long to each file still being written; other rows have no
-// lines. A line that cannot be built leaves an empty line in its place, and
-// its row is noted in `left_out`; a row with both lines is noted in
-// `clashes`; a row whose name went into a line inexactly, in `inexact`; a
-// built scale line, in `changes` when it compares (null: none). The
-// rows are fetched on this thread (the connection's) and everything else is
-// done on a second one, so that the two overlap; a failed read ends both and
-// is returned. A file's failure is kept by its writer and ends only that
-// file's writing. FinishOutputs (output_files.h) then puts the files in place.
-Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
-                PluClashes* clashes, InexactNames* inexact,
-                ScaleChanges* changes = nullptr);
+// lines. A line that cannot be built leaves an empty line in its place. What
+// the walk counts and lists goes into `tally` (WalkTally), the scale changes
+// only when it holds them. The rows are fetched on this thread (the
+// connection's) and everything else is done on a second one, so that the
+// two overlap; a failed read ends both and is returned. A file's failure is
+// kept by its writer and ends only that file's writing. FinishOutputs
+// (output_files.h) then puts the files in place.
+Status WalkRows(RowSource* rows, ExportFiles* files, WalkTally* tally);
 
 }  // namespace terazi
 

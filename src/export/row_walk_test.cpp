@@ -62,9 +62,17 @@ class RowWalkTest : public ::testing::Test {
       : scale_path_(dir_.Path("TERAZI.txt")),
         list_path_(dir_.Path("PLU LİSTE.txp")) {}
 
+  // Opens `files` and walks `source` into them; the test's one walk, whose
+  // counts and lists are tally_.
+  Status Walk(ExportFiles* files, RowSource* source) {
+    EXPECT_FALSE(OpenExportFiles(files));
+    return WalkRows(source, files, &tally_);
+  }
+
   ScratchDir dir_;
   const std::string scale_path_;
   const std::string list_path_;
+  WalkTally tally_;
 };
 
 // Each file gets its own line of every row with a 4-character barcode, in the
@@ -88,12 +96,8 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
       ProductRowOf("12B4", "Yazılmayan 串", "1"),  // in neither file
   };
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
-  ASSERT_FALSE(OpenExportFiles(&files));
   ListedRows source(rows);
-  LeftOutRows left_out;
-  PluClashes clashes;
-  InexactNames inexact;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
+  ASSERT_TRUE(Walk(&files, &source).ok());
   (void)FinishOutputs(&files);
   EXPECT_TRUE(files.scale_file().outcome.status.ok())
       << files.scale_file().outcome.status.message();
@@ -126,12 +130,12 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
           std::string("0\t\336i\376 ?\t0\t51  \t7\t100000000") + kListTail,
           "",
       }));
-  EXPECT_EQ(left_out.count(), 5u);
-  EXPECT_EQ(inexact.count(), 2u);
+  EXPECT_EQ(tally_.left_out.count(), 5u);
+  EXPECT_EQ(tally_.inexact_names.count(), 2u);
   // 0001, 0040 and 0050 reach the scale; 123 and 12345 are never exported,
   // and a null barcode is none of them (the query gives none).
-  EXPECT_EQ(files.scale_lines, 3u);
-  EXPECT_EQ(files.other_barcodes, 2u);
+  EXPECT_EQ(tally_.scale_lines, 3u);
+  EXPECT_EQ(tally_.other_barcodes, 2u);
   EXPECT_EQ(dir_.EntryCount(), 2);
 }
 
@@ -144,12 +148,8 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
     rows.push_back(ProductRowOf(barcode.c_str(), "Ürün", price.c_str()));
   }
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
-  ASSERT_FALSE(OpenExportFiles(&files));
   ListedRows source(rows);
-  LeftOutRows left_out;
-  PluClashes clashes;
-  InexactNames inexact;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
+  ASSERT_TRUE(Walk(&files, &source).ok());
   (void)FinishOutputs(&files);
 
   // Row i: PLU code 1000 + i (i < 9000), "Ürün" (\334 r \374 n in
@@ -167,9 +167,9 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   }
   EXPECT_EQ(dir_.Read("TERAZI.txt"), FileOf(scale_lines));
   EXPECT_EQ(dir_.Read("PLU LİSTE.txp"), FileOf(list_lines));
-  EXPECT_EQ(left_out.count(), 0u);
-  EXPECT_EQ(files.scale_lines, 3000u);
-  EXPECT_EQ(files.other_barcodes, 0u);
+  EXPECT_EQ(tally_.left_out.count(), 0u);
+  EXPECT_EQ(tally_.scale_lines, 3000u);
+  EXPECT_EQ(tally_.other_barcodes, 0u);
 }
 
 // A failed read ends the walk with its status; the files not put in place
@@ -180,12 +180,8 @@ TEST_F(RowWalkTest, AFailedReadLeavesTheFiles) {
   std::vector<ProductRow> rows(700, ProductRowOf("0001", "Çay", "1"));
   {
     ExportFiles files(scale_path_.c_str(), list_path_.c_str());
-    ASSERT_FALSE(OpenExportFiles(&files));
     ListedRows source(rows, Status::Error("fetch failed"));
-    LeftOutRows left_out;
-    PluClashes clashes;
-    InexactNames inexact;
-    const Status s = WalkRows(&source, &files, &left_out, &clashes, &inexact);
+    const Status s = Walk(&files, &source);
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.message(), "fetch failed");
   }
@@ -203,13 +199,9 @@ TEST_F(RowWalkTest, OneFileFailingLeavesBothAsTheyWere) {
   const std::vector<ProductRow> rows = {ProductRowOf("0001", "Çay", "12.50")};
   dir_.Write("TERAZI.txt", "old scale");
   ExportFiles files(scale_path_.c_str(), missing_folder_list.c_str());
-  ASSERT_FALSE(OpenExportFiles(&files));
-  EXPECT_FALSE(files.plu_list().file->status().ok());
   ListedRows source(rows);
-  LeftOutRows left_out;
-  PluClashes clashes;
-  InexactNames inexact;
-  ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
+  ASSERT_TRUE(Walk(&files, &source).ok());
+  EXPECT_FALSE(files.plu_list().file->status().ok());
   EXPECT_TRUE(files.scale_file().file->writing());
   (void)FinishOutputs(&files);
   EXPECT_EQ(files.scale_file().outcome.state, FileState::kKeptBack)

@@ -133,15 +133,13 @@ class NoTotalTest : public ::testing::Test {
     if (!out.status.ok()) return out;
     EXPECT_FALSE(OpenExportFiles(&files));
     QueryRows rows(&query);
-    LeftOutRows left_out;
-    PluClashes clashes;
-    InexactNames inexact;
-    out.status = WalkRows(&rows, &files, &left_out, &clashes, &inexact);
+    WalkTally tally;
+    out.status = WalkRows(&rows, &files, &tally);
     query.Close();
     EXPECT_EQ(FinishOutputs(&files), "");
     out.scale_file = ReadWhole(scale);
     out.plu_list = ReadWhole(list);
-    out.left_out = left_out.Report();
+    out.left_out = tally.left_out.Report();
     return out;
   }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "export/left_out.h"
+#include "export/listed_items.h"
 #include "export/plu_clash.h"
 #include "platform/codepage.h"
 #include "platform/file_pieces.h"
@@ -373,7 +374,7 @@ Status ScaleChanges::WriteLines(
       } else {
         continue;
       }
-      const Status s = take(line + "\r\n");
+      const Status s = take(line + kReportLineEnd);
       if (!s.ok()) return s;
     }
   }

@@ -23,7 +23,7 @@ namespace terazi {
 // The most bytes of an old scale file that are read: two million scale lines
 // with their line ends, far beyond any menu. A larger file is not compared.
 constexpr unsigned long long kMostOldScaleBytes =
-    2000000ULL * (kScaleLineWidth + 2);
+    2000000ULL * (kScaleLineWidth + kLineEndSize);
 
 // The lines of one scale file by PLU code, kept small whatever their number:
 // one entry a PLU code written (a code has at most 4 digits), each with its

@@ -127,6 +127,7 @@ inline constexpr char kInexactNamesHeading[] =
     "{sayı} ürünün adında {kod} kod sayfasında olmayan harfler var; bu "
     "harfler terazi dosyalarına en yakın harfle ya da \"?\" olarak yazıldı:";
 inline constexpr char kInexactNameLine[] = "{ad} (barkod \"{barkod}\")";
+inline constexpr char kInexactNamesMore[] = "ve {sayı} ürün daha.";
 // The last line of that section: what to do where the files' code page is
 // not 1254 (the guide has the steps), and under 1254.
 inline constexpr char kInexactNamesSetLocale[] =
