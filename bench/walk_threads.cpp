@@ -22,6 +22,7 @@
 #include "export/output_files.h"
 #include "export/plu_clash.h"
 #include "export/row_walk.h"
+#include "export/run_report.h"
 #include "posdb/connstr.h"
 #include "posdb/odbc.h"
 #include "posdb/product_query.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
   if (!s.ok()) return Fail("query", s);
   const double opened = Now();
   terazi::ExportFiles files(scale_path.c_str(), list_path.c_str());
-  if (terazi::OpenExportFiles(&files)) {
+  if (terazi::OpenExportFiles(&files) == terazi::OpenResult::kFolderBusy) {
     std::fprintf(stderr, "walk_threads: the folder is busy\n");
     return 1;
   }
@@ -157,7 +158,8 @@ int main(int argc, char** argv) {
   const double walked = Now();
   if (!s.ok()) return Fail("walk", s);
   query.Close();
-  const std::string errors = terazi::FinishOutputs(&files);
+  terazi::CommitExportFiles(&files);
+  const std::string errors = terazi::OutputsReport(files);
   const double finished = Now();
   if (!errors.empty()) {
     std::fprintf(stderr, "walk_threads: %s\n", errors.c_str());

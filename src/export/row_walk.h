@@ -65,7 +65,8 @@ class QueryRows : public RowSource {
 // rows are fetched on this thread (the connection's) and everything else is
 // done on a second one, so that the two overlap; a failed read ends both and
 // is returned. A file's failure is kept by its writer and ends only that
-// file's writing. FinishOutputs (output_files.h) then puts the files in place.
+// file's writing. CommitExportFiles (output_files.h) then puts the files in
+// place.
 Status WalkRows(RowSource* rows, ExportFiles* files, LeftOutRows* left_out,
                 PluClashes* clashes, InexactNames* inexact,
                 ScaleChanges* changes = nullptr);

@@ -88,17 +88,17 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
       ProductRowOf("12B4", "Yazılmayan 串", "1"),  // in neither file
   };
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
-  ASSERT_FALSE(OpenExportFiles(&files));
+  ASSERT_EQ(OpenExportFiles(&files), OpenResult::kOpened);
   ListedRows source(rows);
   LeftOutRows left_out;
   PluClashes clashes;
   InexactNames inexact;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
-  (void)FinishOutputs(&files);
-  EXPECT_TRUE(files.scale_file().outcome.status.ok())
-      << files.scale_file().outcome.status.message();
-  EXPECT_TRUE(files.plu_list().outcome.status.ok())
-      << files.plu_list().outcome.status.message();
+  CommitExportFiles(&files);
+  EXPECT_TRUE(files.scale_file().outcome().status.ok())
+      << files.scale_file().outcome().status.message();
+  EXPECT_TRUE(files.plu_list().outcome().status.ok())
+      << files.plu_list().outcome().status.message();
 
   // Windows-1254 bytes, in octal: \307 Ç, \336 Ş, \376 ş, \375 ı; a letter
   // the code page lacks is '?'. An empty line stands where a line was not
@@ -144,13 +144,13 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
     rows.push_back(ProductRowOf(barcode.c_str(), "Ürün", price.c_str()));
   }
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
-  ASSERT_FALSE(OpenExportFiles(&files));
+  ASSERT_EQ(OpenExportFiles(&files), OpenResult::kOpened);
   ListedRows source(rows);
   LeftOutRows left_out;
   PluClashes clashes;
   InexactNames inexact;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
-  (void)FinishOutputs(&files);
+  CommitExportFiles(&files);
 
   // Row i: PLU code 1000 + i (i < 9000), "Ürün" (\334 r \374 n in
   // Windows-1254) and i * 100 + 25 hundredths, written out here on their own.
@@ -180,7 +180,7 @@ TEST_F(RowWalkTest, AFailedReadLeavesTheFiles) {
   std::vector<ProductRow> rows(700, ProductRowOf("0001", "Çay", "1"));
   {
     ExportFiles files(scale_path_.c_str(), list_path_.c_str());
-    ASSERT_FALSE(OpenExportFiles(&files));
+    ASSERT_EQ(OpenExportFiles(&files), OpenResult::kOpened);
     ListedRows source(rows, Status::Error("fetch failed"));
     LeftOutRows left_out;
     PluClashes clashes;
@@ -203,7 +203,7 @@ TEST_F(RowWalkTest, OneFileFailingLeavesBothAsTheyWere) {
   const std::vector<ProductRow> rows = {ProductRowOf("0001", "Çay", "12.50")};
   dir_.Write("TERAZI.txt", "old scale");
   ExportFiles files(scale_path_.c_str(), missing_folder_list.c_str());
-  ASSERT_FALSE(OpenExportFiles(&files));
+  ASSERT_EQ(OpenExportFiles(&files), OpenResult::kOpened);
   EXPECT_FALSE(files.plu_list().file->status().ok());
   ListedRows source(rows);
   LeftOutRows left_out;
@@ -211,10 +211,10 @@ TEST_F(RowWalkTest, OneFileFailingLeavesBothAsTheyWere) {
   InexactNames inexact;
   ASSERT_TRUE(WalkRows(&source, &files, &left_out, &clashes, &inexact).ok());
   EXPECT_TRUE(files.scale_file().file->writing());
-  (void)FinishOutputs(&files);
-  EXPECT_EQ(files.scale_file().outcome.state, FileState::kKeptBack)
-      << files.scale_file().outcome.status.message();
-  EXPECT_EQ(files.plu_list().outcome.state, FileState::kFailed);
+  CommitExportFiles(&files);
+  EXPECT_EQ(files.scale_file().outcome().state, FileState::kKeptBack)
+      << files.scale_file().outcome().status.message();
+  EXPECT_EQ(files.plu_list().outcome().state, FileState::kFailed);
   EXPECT_EQ(dir_.Read("TERAZI.txt"), "old scale");
   EXPECT_EQ(dir_.EntryCount(), 1);
 }

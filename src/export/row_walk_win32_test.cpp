@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "export/row_walk.h"
+#include "export/run_report.h"
 #include "odbc_api.h"
 #include "platform/unicode.h"
 #include "posdb/odbc.h"
@@ -131,14 +132,15 @@ class NoTotalTest : public ::testing::Test {
     ProductQuery query;
     out.status = query.Open(connection_, FetchMode::kGetData);
     if (!out.status.ok()) return out;
-    EXPECT_FALSE(OpenExportFiles(&files));
+    EXPECT_EQ(OpenExportFiles(&files), OpenResult::kOpened);
     QueryRows rows(&query);
     LeftOutRows left_out;
     PluClashes clashes;
     InexactNames inexact;
     out.status = WalkRows(&rows, &files, &left_out, &clashes, &inexact);
     query.Close();
-    EXPECT_EQ(FinishOutputs(&files), "");
+    CommitExportFiles(&files);
+    EXPECT_EQ(OutputsReport(files), "");
     out.scale_file = ReadWhole(scale);
     out.plu_list = ReadWhole(list);
     out.left_out = left_out.Report();
