@@ -19,6 +19,7 @@
 
 #include "export/output_files.h"
 #include "export/row_walk.h"
+#include "export/run_report.h"
 #include "export/walk_tally.h"
 #include "posdb/connstr.h"
 #include "posdb/odbc.h"
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
   if (!s.ok()) return Fail("query", s);
   const double opened = Now();
   terazi::ExportFiles files(scale_path.c_str(), list_path.c_str());
-  if (terazi::OpenExportFiles(&files)) {
+  if (terazi::OpenExportFiles(&files) == terazi::OpenResult::kFolderBusy) {
     std::fprintf(stderr, "walk_threads: the folder is busy\n");
     return 1;
   }
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
   const double walked = Now();
   if (!s.ok()) return Fail("walk", s);
   query.Close();
-  const std::string errors = terazi::FinishOutputs(&files);
+  terazi::CommitExportFiles(&files);
+  const std::string errors = terazi::OutputsReport(files);
   const double finished = Now();
   if (!errors.empty()) {
     std::fprintf(stderr, "walk_threads: %s\n", errors.c_str());

@@ -121,7 +121,7 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
     outcome.query = wait.Finish(query.Open(connection));
   }
   if (outcome.query.ok()) {
-    outcome.busy = OpenExportFiles(&files);
+    outcome.busy = OpenExportFiles(&files) == OpenResult::kFolderBusy;
     if (!outcome.busy) {
       // The scale file that this run replaces, read before the walk, under
       // the lock: without one (a first run, or one that is no scale file)
@@ -140,13 +140,12 @@ WalkOutcome WriteFiles(const OdbcConnection& connection,
   outcome.query =
       ExplainRefusal(outcome.query, connection.target(), FailureStep::kQuery);
   if (outcome.query.ok() && !outcome.busy) {
-    outcome.errors = FinishOutputs(&files);
-    outcome.one_written = files.scale_file().outcome.status.ok() ||
-                          files.plu_list().outcome.status.ok();
+    CommitExportFiles(&files);
+    outcome.errors = OutputsReport(files);
+    outcome.one_written = Replaced(files.scale_file().outcome()) ||
+                          Replaced(files.plu_list().outcome());
   }
-  const FileState scale_file = files.scale_file().outcome.state;
-  const bool scale_file_replaced = scale_file == FileState::kReplaced ||
-                                   scale_file == FileState::kFolderNotSynced;
+  const bool scale_file_replaced = Replaced(files.scale_file().outcome());
   if (scale_file_replaced && outcome.tally.changes.has_value()) {
     outcome.changes_line = outcome.tally.changes->Line();
   }

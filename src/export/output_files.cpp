@@ -3,34 +3,27 @@
 #include <string>
 
 #include "export/records.h"
-#include "export/run_report.h"
 #include "platform/file.h"
 
 namespace terazi {
 
 Output::Output(const char* path, OutputFolder* folder)
-    : windows_path(path),
-      file(&folder->Add(NativePath(path))),
-      outcome{file->path(), FileState::kNotOpen, file->status()} {}
+    : windows_path(path), file(&folder->Add(NativePath(path))) {}
 
 ExportFiles::ExportFiles(const char* scale_file_path, const char* plu_list_path)
     : scale_file_(scale_file_path, &folder_),
       plu_list_(plu_list_path, &folder_) {}
 
-bool OpenExportFiles(ExportFiles* files) {
-  return files->folder().Open().busy();
+OpenResult OpenExportFiles(ExportFiles* files) {
+  return files->folder().Open().busy() ? OpenResult::kFolderBusy
+                                       : OpenResult::kOpened;
 }
 
-std::string FinishOutputs(ExportFiles* files) {
-  Output* outputs[] = {&files->scale_file(), &files->plu_list()};
-  for (Output* output : outputs) {
+void CommitExportFiles(ExportFiles* files) {
+  for (Output* output : {&files->scale_file(), &files->plu_list()}) {
     if (output->file->writing()) (void)output->file->Append(kFileEnd);
   }
-  const std::vector<FileOutcome> outcomes = files->folder().Commit();
-  for (Output* output : outputs) {
-    output->outcome = *OutcomeOf(outcomes, output->file->path());
-  }
-  return OutputsReport(files->scale_file(), files->plu_list());
+  files->folder().Commit();
 }
 
 }  // namespace terazi

@@ -11,17 +11,19 @@
 
 namespace terazi {
 
-// One output file: the path the user knows, the writer that receives its
+// One output file: the path the user knows and the writer that receives its
 // bytes as the rows are walked (one ANSI byte per character, gathered by the
 // writer into blocks of 256 KiB that go to the new file, so that memory does
-// not grow with the rows), and, once the files were put in place, what
-// became of it.
+// not grow with the rows), which also keeps what became of it.
 struct Output {
   Output(const char* path, OutputFolder* folder);
 
+  // What became of the file: once the files were put in place
+  // (CommitExportFiles), what that made of it.
+  FileOutcome outcome() const { return file->outcome(); }
+
   const char* windows_path;  // as the user knows it, "C:\aktar\TERAZI.txt"
   FileWriter* file;          // owned by the folder
-  FileOutcome outcome;       // set by FinishOutputs
 };
 
 // The export's two files by name, and the folder that replaces them. Made,
@@ -44,18 +46,26 @@ class ExportFiles {
   Output plu_list_;
 };
 
+// What OpenExportFiles found in the files' folder.
+enum class OpenResult {
+  // The folder is this run's: each file is being written, or failed with
+  // its reason.
+  kOpened,
+  // Another run is replacing files in the folder: nothing is to be written,
+  // and nothing was touched.
+  kFolderBusy,
+};
+
 // Opens both files' new files. A file that cannot be opened keeps its error
 // for the report after the walk; the other file is still written, so that
 // its own failure, if any, is told too, though neither is then put in place.
-// Returns true when another run is replacing files in their folder: then
-// nothing is to be written.
-bool OpenExportFiles(ExportFiles* files);
+OpenResult OpenExportFiles(ExportFiles* files);
 
 // Ends every file still being written with one more line end and puts the
 // files in place together (OutputFolder::Commit): both or neither, and an
-// interruption leaves the old pair or the new one. Then returns what went wrong
-// (OutputsReport, run_report.h); empty when both were written.
-std::string FinishOutputs(ExportFiles* files);
+// interruption leaves the old pair or the new one. What became of each is
+// then its Output's outcome(), told by OutputsReport (run_report.h).
+void CommitExportFiles(ExportFiles* files);
 
 }  // namespace terazi
 

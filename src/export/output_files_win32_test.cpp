@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "export/output_files.h"
+#include "export/run_report.h"
 #include "held_file.h"
 #include "platform/file.h"
 #include "platform/win32_error.h"
@@ -208,15 +209,16 @@ class OutputFilesWin32Test : public ::testing::Test {
     g_get_proc_address = reinterpret_cast<GetProcAddressFn>(proc.original());
 
     ExportFiles files(scale_.c_str(), plu_.c_str());
-    EXPECT_FALSE(OpenExportFiles(&files));
+    EXPECT_EQ(OpenExportFiles(&files), OpenResult::kOpened);
     for (Output* output : {&files.scale_file(), &files.plu_list()}) {
       EXPECT_TRUE(output->file->writing()) << output->file->status().message();
-      // FinishOutputs adds the last line end.
+      // CommitExportFiles adds the last line end.
       std::string text = output == &files.scale_file() ? kNewScale : kNewPlu;
       text.resize(text.size() - 2);
       EXPECT_TRUE(output->file->Append(text).ok());
     }
-    return FinishOutputs(&files);
+    CommitExportFiles(&files);
+    return OutputsReport(files);
   }
 
   std::wstring dir_;

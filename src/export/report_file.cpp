@@ -108,13 +108,9 @@ Status WriteReport(const std::string& first_line,
 
 bool ScaleFilesChanged(const ExportFiles& files) {
   for (const Output* output : {&files.scale_file(), &files.plu_list()}) {
-    switch (output->outcome.state) {
-      case FileState::kReplaced:
-      case FileState::kFolderNotSynced:
-      case FileState::kNewFileLeft:
-        return true;
-      default:
-        break;
+    const FileOutcome outcome = output->outcome();
+    if (Replaced(outcome) || outcome.state == FileState::kNewFileLeft) {
+      return true;
     }
   }
   return false;
@@ -146,12 +142,8 @@ std::string PutReport(OutputFolder* folder, const char* windows_path,
   // A report cut short is never put in place: its new file goes with the
   // folder.
   if (s.ok()) {
-    const std::vector<FileOutcome> outcomes = folder->Commit();
-    const FileOutcome& outcome = *OutcomeOf(outcomes, file.path());
-    if (outcome.state != FileState::kReplaced &&
-        outcome.state != FileState::kFolderNotSynced) {
-      s = outcome.status;
-    }
+    folder->Commit();
+    if (!Replaced(file.outcome())) s = file.status();
   }
   if (s.ok()) return FillText(kReportFileLine, {{"dosya", windows_path}});
   return FillText(kReportNotWritten,

@@ -282,7 +282,8 @@ TEST(ReportFileTest, PutReportWritesOrRemovesUnderTheLock) {
       FileWriter& scale = folder.Add(dir.Path("TERAZI.txt"));
       ASSERT_TRUE(folder.Open().ok());
       ASSERT_TRUE(scale.Append("new").ok());
-      ASSERT_EQ(folder.Commit()[0].state, FileState::kReplaced);
+      folder.Commit();
+      ASSERT_EQ(scale.state(), FileState::kReplaced);
       std::vector<ReportSection> sections;
       if (c.sections) sections.push_back(SectionOf("1 şey:", {"bir"}));
       const std::string line = PutReport(&folder, dir.Path("rapor.txt").c_str(),

@@ -60,7 +60,7 @@ class QueryRows : public RowSource {
 // only when it holds them. The rows are fetched on this thread (the
 // connection's) and everything else is done on a second one, so that the
 // two overlap; a failed read ends both and is returned. A file's failure is
-// kept by its writer and ends only that file's writing. FinishOutputs
+// kept by its writer and ends only that file's writing. CommitExportFiles
 // (output_files.h) then puts the files in place.
 Status WalkRows(RowSource* rows, ExportFiles* files, WalkTally* tally);
 

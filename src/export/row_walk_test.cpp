@@ -65,7 +65,7 @@ class RowWalkTest : public ::testing::Test {
   // Opens `files` and walks `source` into them; the test's one walk, whose
   // counts and lists are tally_.
   Status Walk(ExportFiles* files, RowSource* source) {
-    EXPECT_FALSE(OpenExportFiles(files));
+    EXPECT_EQ(OpenExportFiles(files), OpenResult::kOpened);
     return WalkRows(source, files, &tally_);
   }
 
@@ -98,11 +98,11 @@ TEST_F(RowWalkTest, WritesEachFileItsOwnLines) {
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
   ListedRows source(rows);
   ASSERT_TRUE(Walk(&files, &source).ok());
-  (void)FinishOutputs(&files);
-  EXPECT_TRUE(files.scale_file().outcome.status.ok())
-      << files.scale_file().outcome.status.message();
-  EXPECT_TRUE(files.plu_list().outcome.status.ok())
-      << files.plu_list().outcome.status.message();
+  CommitExportFiles(&files);
+  EXPECT_TRUE(files.scale_file().outcome().status.ok())
+      << files.scale_file().outcome().status.message();
+  EXPECT_TRUE(files.plu_list().outcome().status.ok())
+      << files.plu_list().outcome().status.message();
 
   // Windows-1254 bytes, in octal: \307 Ç, \336 Ş, \376 ş, \375 ı; a letter
   // the code page lacks is '?'. An empty line stands where a line was not
@@ -150,7 +150,7 @@ TEST_F(RowWalkTest, KeepsTheOrderOfManyRows) {
   ExportFiles files(scale_path_.c_str(), list_path_.c_str());
   ListedRows source(rows);
   ASSERT_TRUE(Walk(&files, &source).ok());
-  (void)FinishOutputs(&files);
+  CommitExportFiles(&files);
 
   // Row i: PLU code 1000 + i (i < 9000), "Ürün" (\334 r \374 n in
   // Windows-1254) and i * 100 + 25 hundredths, written out here on their own.
@@ -203,10 +203,10 @@ TEST_F(RowWalkTest, OneFileFailingLeavesBothAsTheyWere) {
   ASSERT_TRUE(Walk(&files, &source).ok());
   EXPECT_FALSE(files.plu_list().file->status().ok());
   EXPECT_TRUE(files.scale_file().file->writing());
-  (void)FinishOutputs(&files);
-  EXPECT_EQ(files.scale_file().outcome.state, FileState::kKeptBack)
-      << files.scale_file().outcome.status.message();
-  EXPECT_EQ(files.plu_list().outcome.state, FileState::kFailed);
+  CommitExportFiles(&files);
+  EXPECT_EQ(files.scale_file().outcome().state, FileState::kKeptBack)
+      << files.scale_file().outcome().status.message();
+  EXPECT_EQ(files.plu_list().outcome().state, FileState::kFailed);
   EXPECT_EQ(dir_.Read("TERAZI.txt"), "old scale");
   EXPECT_EQ(dir_.EntryCount(), 1);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "export/row_walk.h"
+#include "export/run_report.h"
 #include "odbc_api.h"
 #include "platform/unicode.h"
 #include "posdb/odbc.h"
@@ -131,12 +132,13 @@ class NoTotalTest : public ::testing::Test {
     ProductQuery query;
     out.status = query.Open(connection_, FetchMode::kGetData);
     if (!out.status.ok()) return out;
-    EXPECT_FALSE(OpenExportFiles(&files));
+    EXPECT_EQ(OpenExportFiles(&files), OpenResult::kOpened);
     QueryRows rows(&query);
     WalkTally tally;
     out.status = WalkRows(&rows, &files, &tally);
     query.Close();
-    EXPECT_EQ(FinishOutputs(&files), "");
+    CommitExportFiles(&files);
+    EXPECT_EQ(OutputsReport(files), "");
     out.scale_file = ReadWhole(scale);
     out.plu_list = ReadWhole(list);
     out.left_out = tally.left_out.Report();

@@ -45,47 +45,64 @@ std::string ReasonWords(const Status& status) {
                   {{"açıklama", status.description()}, {"sayı", number}});
 }
 
-std::string OutputsReport(const Output& scale_file, const Output& plu_list) {
-  const Output* outputs[] = {&scale_file, &plu_list};
-  const bool written[2] = {scale_file.outcome.status.ok(),
-                           plu_list.outcome.status.ok()};
-  if (written[0] && written[1]) return std::string();
+std::string OutputsReport(const ToldFile& scale_file,
+                          const ToldFile& plu_list) {
+  const ToldFile* files[] = {&scale_file, &plu_list};
+  const FileOutcome& scale = scale_file.outcome;
+  const FileOutcome& list = plu_list.outcome;
+  if (scale.status.ok() && list.status.ok()) return std::string();
   const std::string folder = FolderOf(scale_file.windows_path);
-  if (scale_file.outcome.status.cause() == Status::Cause::kFolderMissing &&
-      plu_list.outcome.status.cause() == Status::Cause::kFolderMissing &&
+  if (scale.status.cause() == Status::Cause::kFolderMissing &&
+      list.status.cause() == Status::Cause::kFolderMissing &&
       FolderOf(plu_list.windows_path) == folder) {
     return FillText(kFolderMissingMessage, {{"klasör", folder}});
   }
   // Neither target touched: each failed before it was moved, or was kept
   // back for the other's failure.
   bool unchanged = true;
-  for (const Output* output : outputs) {
-    const FileState state = output->outcome.state;
-    unchanged = unchanged && !output->outcome.status.ok() &&
-                state != FileState::kNewFileLeft &&
-                state != FileState::kFolderNotSynced;
+  for (const ToldFile* file : files) {
+    unchanged = unchanged && !file->outcome.status.ok() &&
+                file->outcome.state != FileState::kNewFileLeft &&
+                !Replaced(file->outcome);
   }
   std::string lines = unchanged ? kFilesUnchangedMessage : "";
-  for (const Output* output : outputs) {
+  for (const ToldFile* file : files) {
     if (!lines.empty()) lines += "\n";
-    const FileOutcome& outcome = output->outcome;
+    const FileOutcome& outcome = file->outcome;
     if (outcome.status.ok()) {
-      lines += FillText(kWrittenMessage, {{"dosya", output->windows_path}});
+      lines += FillText(kWrittenMessage, {{"dosya", file->windows_path}});
+    } else if (outcome.state == FileState::kFolderNotSynced) {
+      lines += FillText(kNotDurableMessage,
+                        {{"dosya", file->windows_path},
+                         {"neden", ReasonWords(outcome.status)}});
     } else if (outcome.state == FileState::kKeptBack) {
-      lines += FillText(kKeptBackMessage, {{"dosya", output->windows_path}});
+      lines += FillText(kKeptBackMessage, {{"dosya", file->windows_path}});
     } else if (outcome.state == FileState::kNewFileLeft) {
       lines += FillText(kNewFileLeftMessage,
-                        {{"dosya", output->windows_path},
+                        {{"dosya", file->windows_path},
                          {"neden", ReasonWords(outcome.status)},
-                         {"yeni", TemporaryPathFor(output->windows_path)}});
+                         {"yeni", TemporaryPathFor(file->windows_path)}});
     } else {
       lines += FillText(kWriteFailedMessage,
-                        {{"dosya", output->windows_path},
+                        {{"dosya", file->windows_path},
                          {"neden", ReasonWords(outcome.status)}});
     }
   }
-  if (written[0] || written[1]) lines += std::string("\n") + kFilesDisagree;
+  if (Replaced(scale) != Replaced(list)) {
+    lines += std::string("\n") + kFilesDisagree;
+  }
   return lines;
+}
+
+std::string OutputsReport(const ExportFiles& files) {
+  return OutputsReport(
+      {files.scale_file().windows_path, files.scale_file().outcome()},
+      {files.plu_list().windows_path, files.plu_list().outcome()});
+}
+
+bool Replaced(const FileOutcome& outcome) {
+  return outcome.state == FileState::kReplaced ||
+         outcome.state == FileState::kFolderNotSynced;
 }
 
 std::string CountLine(uint64_t scale_lines, uint64_t other_barcodes) {

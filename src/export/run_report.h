@@ -21,15 +21,31 @@ namespace terazi {
 // "hata 1234" when the system has no words), else the status's message.
 std::string ReasonWords(const Status& status);
 
+// One output file as OutputsReport tells it: the path the user knows and
+// what became of the file.
+struct ToldFile {
+  const char* windows_path;
+  FileOutcome outcome;
+};
+
 // What became of two files that were not both put in place, one line per
 // file (each file not written with its reason, and when the system left the
 // target's name empty, where the new file stands; one kept back for the
-// other's failure as such; one written as written). When neither target was
-// touched, a first line says that the files did not change; when one was
-// written and the other not, a last line says that the two now disagree and
-// the run is to be repeated. When the folder of both is missing, that alone,
-// in one line. Empty when both were written.
-std::string OutputsReport(const Output& scale_file, const Output& plu_list);
+// other's failure as such; one written as written; one that replaced its
+// target but whose folder could not be made durable as written, with why
+// it may not survive a power cut). When neither target was touched, a first
+// line says that the files did not change; when one holds its new bytes and
+// the other not, a last line says that the two now disagree and the run is
+// to be repeated. When the folder of both is missing, that alone, in one
+// line. Empty when both were written and made durable.
+std::string OutputsReport(const ToldFile& scale_file, const ToldFile& plu_list);
+// The same of the export's two files, once CommitExportFiles put them in
+// place.
+std::string OutputsReport(const ExportFiles& files);
+
+// Whether the file holds its new bytes in place of the target: kReplaced,
+// or kFolderNotSynced.
+bool Replaced(const FileOutcome& outcome);
 
 // The line after the completion message: how many items went into the
 // scale file and, when there are any, how many rows of the product list

@@ -57,6 +57,7 @@ TEST(RunReportTest, WhatBecameOfTheTwoFiles) {
   const Status held = SystemFailure(32, "İşlem dosyaya erişemiyor.")
                           .WithCause(Status::Cause::kHeld);
   const Status kept_back = Status::Error("not replaced, as the other was not");
+  const Status io_error = SystemFailure(5, "Giriş/çıkış hatası");
   const std::string unchanged = "Terazi dosyaları değiştirilmedi.\n";
   const std::string disagree =
       "\nTERAZI.txt ile PLU LİSTE.txp artık birbirini tutmuyor: sorunu "
@@ -115,6 +116,27 @@ TEST(RunReportTest, WhatBecameOfTheTwoFiles) {
        "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: başka bir "
        "program dosyayı açık tutuyor" +
            disagree},
+      // Both moved; their folder's entries could not be put on the disk.
+      {"the folder not made durable",
+       {FileState::kFolderNotSynced, io_error},
+       {FileState::kFolderNotSynced, io_error},
+       "Terazi dosyası yazıldı, ama klasörü diske işlenemedi: "
+       "C:\\aktar\\TERAZI.txt: Sistem: Giriş/çıkış hatası (hata 5). Elektrik "
+       "kesilirse eski dosya geri gelebilir.\n"
+       "Terazi dosyası yazıldı, ama klasörü diske işlenemedi: "
+       "C:\\aktar\\PLU LİSTE.txp: Sistem: Giriş/çıkış hatası (hata 5). "
+       "Elektrik kesilirse eski dosya geri gelebilir."},
+      // The first moved but not made durable, the second's move failed: the
+      // two hold different runs.
+      {"the second move failed, the first not made durable",
+       {FileState::kFolderNotSynced, io_error},
+       {FileState::kFailed, held},
+       "Terazi dosyası yazıldı, ama klasörü diske işlenemedi: "
+       "C:\\aktar\\TERAZI.txt: Sistem: Giriş/çıkış hatası (hata 5). Elektrik "
+       "kesilirse eski dosya geri gelebilir.\n"
+       "Terazi dosyası yazılamadı: C:\\aktar\\PLU LİSTE.txp: başka bir "
+       "program dosyayı açık tutuyor" +
+           disagree},
       {"the first move left its new file aside",
        {FileState::kNewFileLeft, denied},
        {FileState::kKeptBack, kept_back},
@@ -126,14 +148,10 @@ TEST(RunReportTest, WhatBecameOfTheTwoFiles) {
        "dosya yazılamadı"},
   };
   for (const auto& c : cases) {
-    OutputFolder folder;
-    Output scale(kScale, &folder);
-    Output list(kList, &folder);
-    scale.outcome.state = c.scale.state;
-    scale.outcome.status = c.scale.status;
-    list.outcome.state = c.list.state;
-    list.outcome.status = c.list.status;
-    EXPECT_EQ(OutputsReport(scale, list), c.report) << c.what;
+    EXPECT_EQ(OutputsReport({kScale, {c.scale.state, c.scale.status}},
+                            {kList, {c.list.state, c.list.status}}),
+              c.report)
+        << c.what;
   }
 }
 

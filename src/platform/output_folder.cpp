@@ -172,7 +172,7 @@ Status OutputFolder::Open() {
   return Status();
 }
 
-std::vector<FileOutcome> OutputFolder::Commit() {
+void OutputFolder::Commit() {
   std::vector<FileWriter*> batch;
   for (auto& writer : writers_) {
     if (!writer->uncommitted_) continue;
@@ -216,12 +216,6 @@ std::vector<FileOutcome> OutputFolder::Commit() {
       }
     }
   }
-  std::vector<FileOutcome> outcomes;
-  for (const auto& writer : writers_) {
-    outcomes.push_back(
-        FileOutcome{writer->path_, writer->state_, writer->error_});
-  }
-  return outcomes;
 }
 
 Status OutputFolder::HoldLock(const std::string& folder) {
@@ -242,21 +236,16 @@ Status OutputFolder::Remove(const std::string& native_path) {
   return s;
 }
 
-const FileOutcome* OutcomeOf(const std::vector<FileOutcome>& outcomes,
-                             const std::string& path) {
-  for (const FileOutcome& outcome : outcomes) {
-    if (outcome.path == path) return &outcome;
-  }
-  return nullptr;
-}
-
 Status ReplaceFileContents(const std::string& native_path,
                            std::string_view bytes) {
   OutputFolder folder;
   FileWriter& file = folder.Add(native_path);
   Status s = folder.Open();
   if (s.ok()) s = file.Append(bytes);
-  if (s.ok()) s = folder.Commit().front().status;
+  if (s.ok()) {
+    folder.Commit();
+    s = file.status();
+  }
   return s;
 }
 

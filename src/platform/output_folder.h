@@ -33,6 +33,15 @@ enum class FileState {
   kNewFileLeft,
 };
 
+// What became of one file: its writer's state and reason, as they stand.
+struct FileOutcome {
+  FileState state;
+  // Why it was not replaced (kFolderNotSynced: why it may not survive a
+  // power cut); ok when kReplaced. For kKeptBack, not the system's: the file
+  // that failed is another one.
+  Status status;
+};
+
 // One file of an OutputFolder: its new contents, given piece by piece, go to
 // a new file beside the target (TemporaryPathFor); until the folder commits,
 // the target keeps what it held. Only the folder makes one.
@@ -75,6 +84,9 @@ class FileWriter {
   // Why the file was not put in place (or, kFolderNotSynced, not made
   // durable); ok otherwise.
   const Status& status() const { return error_; }
+  // Both, the one record of what became of the file: after a Commit, what
+  // that Commit made of it.
+  FileOutcome outcome() const { return FileOutcome{state_, error_}; }
   bool writing() const { return state_ == FileState::kWriting; }
 
  private:
@@ -133,15 +145,6 @@ class FileWriter {
   Status error_;
   std::unique_ptr<char[]> buffer_;
   size_t buffered_ = 0;
-};
-
-// What became of one file at Commit, by the path it was handed out for.
-struct FileOutcome {
-  std::string path;
-  FileState state;
-  // Why it was not replaced; ok when kReplaced. For kKeptBack, not the
-  // system's: the file that failed is another one.
-  Status status;
 };
 
 // The files of one run, replaced together: the one owner of their folder's
@@ -203,9 +206,9 @@ class OutputFolder {
   Status Open();
 
   // Puts the files opened since the last Commit in place, both or neither
-  // (see above); after it none of them takes bytes. One outcome per file the
-  // folder has, in the order they were added.
-  std::vector<FileOutcome> Commit();
+  // (see above); after it none of them takes bytes. What became of each is
+  // its writer's: FileWriter::outcome().
+  void Commit();
 
   // Removes the file at `native_path` (the name; a link, not what it names)
   // under its folder's lock, taking the lock as Open does when the folder
@@ -242,10 +245,6 @@ class OutputFolder {
   std::vector<std::unique_ptr<FileWriter>> writers_;
   std::vector<Lock> locks_;
 };
-
-// The outcome of the file handed out for `path`; null when there is none.
-const FileOutcome* OutcomeOf(const std::vector<FileOutcome>& outcomes,
-                             const std::string& path);
 
 // Replaces the file at `native_path` with `bytes`: an OutputFolder of its
 // own, given them at once.

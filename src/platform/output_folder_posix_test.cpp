@@ -2,7 +2,8 @@
 // on a full disk (a file size limit makes the system refuse the bytes past
 // it, EFBIG); things planted at the new file's name; the permissions, links
 // and read-only mode the user set on a target; another process's lock, and
-// the lock held by the exporting thread while another one writes.
+// the lock held by the exporting thread while another one writes; a folder
+// that cannot be made durable after the moves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -20,6 +21,7 @@
 
 #include "platform/file.h"
 #include "platform/output_folder.h"
+#include "testing/taken_descriptors.h"
 #include "testing/test_files.h"
 
 namespace terazi {
@@ -63,9 +65,9 @@ TEST(OutputFolderPosixTest, WriteFailingMidwayKeepsTheOldFileWhole) {
   ASSERT_FALSE(s.ok()) << "5.6 MB went past a 1 MiB limit";
   EXPECT_EQ(s.code(), EFBIG) << s.message();
   EXPECT_EQ(dir.EntryCount(), 1) << "the new file went at once";
-  const FileOutcome outcome = folder.Commit()[0];
-  EXPECT_EQ(outcome.state, FileState::kFailed);
-  EXPECT_EQ(outcome.status.message(), s.message());
+  folder.Commit();
+  EXPECT_EQ(file.state(), FileState::kFailed);
+  EXPECT_EQ(file.status().message(), s.message());
   EXPECT_EQ(dir.Read("TERAZI.txt"), "old\r\n");
   EXPECT_EQ(dir.EntryCount(), 1) << "no temporary file";
 }
@@ -131,11 +133,10 @@ TEST(OutputFolderPosixTest, BothFilesOrNeither) {
       } else {
         (void)list.Append("new list");
       }
-      const std::vector<FileOutcome> outcomes = folder.Commit();
-      EXPECT_EQ(outcomes[0].state, c.scale) << outcomes[0].status.message();
-      EXPECT_EQ(outcomes[1].state, c.list) << outcomes[1].status.message();
-      EXPECT_EQ(outcomes[1].status.code(), c.list_error)
-          << outcomes[1].status.message();
+      folder.Commit();
+      EXPECT_EQ(scale.state(), c.scale) << scale.status().message();
+      EXPECT_EQ(list.state(), c.list) << list.status().message();
+      EXPECT_EQ(list.status().code(), c.list_error) << list.status().message();
     }
     if (held >= 0) ::close(held);
     ::chmod(dir.Path(kList).c_str(), 0644);
@@ -357,7 +358,8 @@ TEST(OutputFolderPosixTest, AnotherProcesssReplacementIsLeftAlone) {
     ASSERT_TRUE(folder.Open().ok());
     EXPECT_FALSE(OthersCanLock(dir.path())) << "held while open";
     ASSERT_TRUE(file.Append("new\r\n").ok());
-    EXPECT_EQ(folder.Commit()[0].state, FileState::kReplaced);
+    folder.Commit();
+    EXPECT_EQ(file.state(), FileState::kReplaced);
     EXPECT_FALSE(OthersCanLock(dir.path())) << "held after the commit";
   }
   EXPECT_TRUE(OthersCanLock(dir.path())) << "let go with the folder";
@@ -392,6 +394,47 @@ bool BusyForAnotherProcess(const ScratchDir& dir) {
 // commits. The lock stays with the folder, on the exporting thread, from
 // Open to its end, whatever the writing thread met; meanwhile another
 // process is kept out.
+// The moves done, the folder is opened to be synced; a process that may
+// open no more descriptors is refused (EMFILE). Both files were moved, so
+// both hold the new bytes, and both are told as not made durable. (Nothing
+// a test can do makes fsync itself fail on a sound disk; its failure is
+// told the same way.)
+TEST(OutputFolderPosixTest, AFolderNotMadeDurableLeavesTheFilesReplaced) {
+  ScratchDir dir;
+  dir.Write("TERAZI.txt", "old scale");
+  dir.Write("PLU LİSTE.txp", "old list");
+  Status scale_status;
+  Status list_status;
+  FileState scale_state;
+  FileState list_state;
+  {
+    TakenDescriptors taken;
+    OutputFolder folder;
+    FileWriter& scale = folder.Add(dir.Path("TERAZI.txt"));
+    FileWriter& list = folder.Add(dir.Path("PLU LİSTE.txp"));
+    ASSERT_TRUE(folder.Open().ok());
+    ASSERT_TRUE(scale.Append("new scale").ok());
+    ASSERT_TRUE(list.Append("new list").ok());
+    if (!taken.Refuse()) {
+      GTEST_SKIP() << "no descriptor limit to make the folder's sync fail: "
+                   << taken.why();
+    }
+    folder.Commit();
+    taken.Restore();
+    scale_state = scale.state();
+    scale_status = scale.status();
+    list_state = list.state();
+    list_status = list.status();
+  }
+  EXPECT_EQ(scale_state, FileState::kFolderNotSynced) << scale_status.message();
+  EXPECT_EQ(list_state, FileState::kFolderNotSynced) << list_status.message();
+  EXPECT_EQ(scale_status.code(), EMFILE) << scale_status.message();
+  EXPECT_EQ(list_status.code(), EMFILE) << list_status.message();
+  EXPECT_EQ(dir.Read("TERAZI.txt"), "new scale");
+  EXPECT_EQ(dir.Read("PLU LİSTE.txp"), "new list");
+  EXPECT_EQ(dir.EntryCount(), 2) << "no new file left beside them";
+}
+
 TEST(OutputFolderPosixTest, TheLockStaysWithTheExportingThread) {
   const struct {
     const char* what;
@@ -419,8 +462,8 @@ TEST(OutputFolderPosixTest, TheLockStaysWithTheExportingThread) {
       });
       writer.join();
       EXPECT_TRUE(BusyForAnotherProcess(dir)) << "after the writing thread";
-      const FileOutcome outcome = folder.Commit()[0];
-      EXPECT_EQ(outcome.state, c.state) << outcome.status.message();
+      folder.Commit();
+      EXPECT_EQ(file.state(), c.state) << file.status().message();
       EXPECT_TRUE(BusyForAnotherProcess(dir)) << "after the commit";
     }
     EXPECT_FALSE(BusyForAnotherProcess(dir)) << "after the folder";

@@ -111,10 +111,8 @@ TEST_F(OutputFolderTest, PiecesOfEverySizeArriveInOrder) {
       ASSERT_TRUE(s.ok()) << s.message();
     }
     EXPECT_EQ(dir_.Read("TERAZI.txt"), "old contents\r\n");
-    const std::vector<FileOutcome> outcomes = folder.Commit();
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].state, FileState::kReplaced)
-        << outcomes[0].status.message();
+    folder.Commit();
+    EXPECT_EQ(file.state(), FileState::kReplaced) << file.status().message();
     EXPECT_EQ(dir_.Read("TERAZI.txt"), expected);
     EXPECT_EQ(dir_.EntryCount(), 1) << "no temporary file";
   }
@@ -150,11 +148,9 @@ TEST_F(OutputFolderTest, MissingFolderFailsOpenAppendAndCommitAlike) {
   EXPECT_EQ(file.state(), FileState::kFailed);
   EXPECT_NE(file.status().code(), 0) << file.status().message();
   const Status appended = file.Append("data\r\n");
-  const std::vector<FileOutcome> committed = folder.Commit();
-  EXPECT_EQ(appended.message(), file.status().message());
-  ASSERT_EQ(committed.size(), 1u);
-  EXPECT_EQ(committed[0].state, FileState::kFailed);
-  EXPECT_EQ(committed[0].status.message(), file.status().message());
+  folder.Commit();
+  EXPECT_EQ(file.state(), FileState::kFailed);
+  EXPECT_EQ(file.status().message(), appended.message());
   EXPECT_EQ(dir_.EntryCount(), 0) << "no folder is created";
 }
 
@@ -166,13 +162,15 @@ TEST_F(OutputFolderTest, FailedMoveRemovesTheNewFile) {
   FileWriter& file = folder.Add(dir_.Path("TERAZI.txt"));
   ASSERT_TRUE(folder.Open().ok());
   ASSERT_TRUE(file.Append("data\r\n").ok());
-  const FileOutcome outcome = folder.Commit()[0];
+  folder.Commit();
+  const FileOutcome outcome = file.outcome();
   EXPECT_EQ(outcome.state, FileState::kFailed);
   EXPECT_FALSE(outcome.status.ok());
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("TERAZI.txt")));
   EXPECT_EQ(dir_.EntryCount(), 2) << "no temporary file";
   // Once failed, it stays failed with the same reason.
-  EXPECT_EQ(folder.Commit()[0].status.message(), outcome.status.message());
+  folder.Commit();
+  EXPECT_EQ(file.status().message(), outcome.status.message());
   EXPECT_EQ(file.Append("more").message(), outcome.status.message());
 }
 
@@ -280,7 +278,6 @@ TEST_F(OutputFolderTest, EachCommitOutcomeLeavesBothFilesWhole) {
     const std::string scale_path = dir.Path(kScale);
     const std::string list_path =
         dir.Path(c.list_name.empty() ? kList : c.list_name);
-    std::vector<FileOutcome> outcomes;
     {
       OutputFolder folder;
       FileWriter& scale = folder.Add(scale_path);
@@ -289,29 +286,25 @@ TEST_F(OutputFolderTest, EachCommitOutcomeLeavesBothFilesWhole) {
       (void)scale.Append("new scale");
       (void)list.Append("new list");
       if (c.meanwhile != nullptr) c.meanwhile(dir);
-      outcomes = folder.Commit();
-      EXPECT_EQ(scale.state(), c.scale);
-      EXPECT_EQ(list.state(), c.list);
+      folder.Commit();
+      for (const auto& [file, state] :
+           {std::make_pair(&scale, c.scale), std::make_pair(&list, c.list)}) {
+        const FileOutcome outcome = file->outcome();
+        EXPECT_STREQ(StateName(outcome.state), StateName(state))
+            << file->path();
+        EXPECT_EQ(outcome.status.ok(), state == FileState::kReplaced)
+            << file->path() << ": " << outcome.status.message();
+        // The system's reason is the failed file's; one kept back has none.
+        if (state == FileState::kFailed) {
+          EXPECT_NE(outcome.status.code(), 0);
+        }
+        if (state == FileState::kKeptBack) {
+          EXPECT_EQ(outcome.status.code(), 0);
+        }
+      }
       EXPECT_TRUE(BusyForOthers(dir)) << "held until the folder goes";
     }
     EXPECT_FALSE(BusyForOthers(dir));
-    ASSERT_EQ(outcomes.size(), 2u);
-    for (const auto& [path, state] : {std::make_pair(scale_path, c.scale),
-                                      std::make_pair(list_path, c.list)}) {
-      const FileOutcome* outcome = OutcomeOf(outcomes, path);
-      ASSERT_NE(outcome, nullptr) << path;
-      EXPECT_STREQ(StateName(outcome->state), StateName(state)) << path;
-      EXPECT_EQ(outcome->status.ok(), state == FileState::kReplaced)
-          << path << ": " << outcome->status.message();
-      // The system's reason is the failed file's; one kept back has none.
-      if (state == FileState::kFailed) {
-        EXPECT_NE(outcome->status.code(), 0);
-      }
-      if (state == FileState::kKeptBack) {
-        EXPECT_EQ(outcome->status.code(), 0);
-      }
-    }
-    EXPECT_EQ(OutcomeOf(outcomes, dir.Path("other.txt")), nullptr);
     EXPECT_EQ(Listing(dir), c.after);
     for (const std::string& path : {scale_path, list_path}) {
       std::error_code ignored;
@@ -334,21 +327,20 @@ TEST_F(OutputFolderTest, EachCommitReplacesTheFilesOpenedSinceTheLastOne) {
   FileWriter& list = folder.Add(dir_.Path("PLU LİSTE.txp"));
   ASSERT_TRUE(folder.Open().ok());
   (void)list.Append("new list");
-  std::vector<FileOutcome> first = folder.Commit();
-  ASSERT_EQ(first.size(), 2u);
-  EXPECT_STREQ(StateName(first[0].state), "failed");
-  EXPECT_STREQ(StateName(first[1].state), "kept back");
+  folder.Commit();
+  const FileOutcome first = scale.outcome();
+  EXPECT_STREQ(StateName(first.state), "failed");
+  EXPECT_STREQ(StateName(list.state()), "kept back");
 
   FileWriter& report = folder.Add(dir_.Path("rapor.txt"));
   ASSERT_TRUE(folder.Open().ok());
   EXPECT_EQ(scale.state(), FileState::kFailed) << "not opened again";
   ASSERT_TRUE(report.Append("report").ok());
-  const std::vector<FileOutcome> second = folder.Commit();
-  ASSERT_EQ(second.size(), 3u);
-  EXPECT_STREQ(StateName(second[0].state), "failed");
-  EXPECT_STREQ(StateName(second[1].state), "kept back");
-  EXPECT_STREQ(StateName(second[2].state), "replaced");
-  EXPECT_EQ(second[0].status.message(), first[0].status.message());
+  folder.Commit();
+  EXPECT_STREQ(StateName(scale.state()), "failed");
+  EXPECT_STREQ(StateName(list.state()), "kept back");
+  EXPECT_STREQ(StateName(report.state()), "replaced");
+  EXPECT_EQ(scale.status().message(), first.status.message());
   std::filesystem::permissions(std::filesystem::u8path(dir_.Path("TERAZI.txt")),
                                std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
@@ -359,11 +351,9 @@ TEST_F(OutputFolderTest, EachCommitReplacesTheFilesOpenedSinceTheLastOne) {
   // are.
   FileWriter& again = folder.Add(dir_.Path("yok") + "/rapor.txt");
   ASSERT_TRUE(folder.Open().ok());
-  const std::vector<FileOutcome> third = folder.Commit();
-  ASSERT_EQ(third.size(), 4u);
-  EXPECT_STREQ(StateName(third[2].state), "replaced");
-  EXPECT_STREQ(StateName(third[3].state), "failed");
-  EXPECT_EQ(again.state(), FileState::kFailed);
+  folder.Commit();
+  EXPECT_STREQ(StateName(report.state()), "replaced");
+  EXPECT_STREQ(StateName(again.state()), "failed");
   EXPECT_EQ(dir_.Read("rapor.txt"), "report");
 }
 
@@ -379,8 +369,9 @@ TEST_F(OutputFolderTest, FilesInTwoFoldersAreEachLockedOnce) {
   for (FileWriter* file : {&scale, &list, &again}) {
     ASSERT_TRUE(file->Append(file->path()).ok());
   }
-  for (const FileOutcome& outcome : folder.Commit()) {
-    EXPECT_EQ(outcome.state, FileState::kReplaced) << outcome.path;
+  folder.Commit();
+  for (FileWriter* file : {&scale, &list, &again}) {
+    EXPECT_EQ(file->state(), FileState::kReplaced) << file->path();
   }
   EXPECT_EQ(dir_.Read("TERAZI.txt"), dir_.Path("TERAZI.txt"));
   EXPECT_EQ(other.Read("LIST2.txp"), other.Path("LIST2.txp"));
@@ -403,9 +394,8 @@ TEST_F(OutputFolderTest, WriterAddedAfterCommitIsCommittedInASecondBatch) {
   FileWriter& first = folder.Add(dir_.Path("TERAZI.txt"));
   ASSERT_TRUE(folder.Open().ok());
   ASSERT_TRUE(first.Append("new\r\n").ok());
-  std::vector<FileOutcome> outcomes = folder.Commit();
-  ASSERT_EQ(outcomes.size(), 1u);
-  ASSERT_EQ(outcomes[0].state, FileState::kReplaced);
+  folder.Commit();
+  ASSERT_EQ(first.state(), FileState::kReplaced);
   EXPECT_TRUE(BusyForOthers(dir_)) << "the lock is held between the batches";
 
   FileWriter& second = folder.Add(dir_.Path("rapor.txt"));
@@ -414,12 +404,9 @@ TEST_F(OutputFolderTest, WriterAddedAfterCommitIsCommittedInASecondBatch) {
   ASSERT_EQ(second.state(), FileState::kWriting) << second.status().message();
   ASSERT_TRUE(second.Append("new report\r\n").ok());
   EXPECT_EQ(dir_.Read("rapor.txt"), "old report\r\n");
-  outcomes = folder.Commit();
-  ASSERT_EQ(outcomes.size(), 2u);
-  EXPECT_EQ(StateName(OutcomeOf(outcomes, dir_.Path("rapor.txt"))->state),
-            std::string("replaced"));
-  EXPECT_EQ(StateName(OutcomeOf(outcomes, dir_.Path("TERAZI.txt"))->state),
-            std::string("replaced"));
+  folder.Commit();
+  EXPECT_STREQ(StateName(second.state()), "replaced");
+  EXPECT_STREQ(StateName(first.state()), "replaced");
   EXPECT_EQ(Listing(dir_), "TERAZI.txt=new\r\n rapor.txt=new report\r\n ");
   EXPECT_TRUE(BusyForOthers(dir_)) << "the lock is held after both";
 }
@@ -465,7 +452,8 @@ TEST_F(OutputFolderTest, RemoveTakesAFileAwayUnderTheLock) {
     FileWriter& file = folder.Add(dir.Path("TERAZI.txt"));
     ASSERT_TRUE(folder.Open().ok());
     ASSERT_TRUE(file.Append("new").ok());
-    ASSERT_EQ(folder.Commit()[0].state, FileState::kReplaced);
+    folder.Commit();
+    ASSERT_EQ(file.state(), FileState::kReplaced);
     const Status s = folder.Remove(dir.Path("rapor.txt"));
     EXPECT_EQ(s.ok(), c.removed) << s.message();
     EXPECT_EQ(s.cause() == Status::Cause::kReadOnly, c.read_only);

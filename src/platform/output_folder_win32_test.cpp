@@ -273,10 +273,10 @@ TEST(OutputFolderWin32Test, TheLockStaysWithTheExportingThread) {
         writer.join();
         EXPECT_TRUE(g_releases.empty()) << "nothing let go by the writer";
         EXPECT_TRUE(BusyForAnotherProcess(dir)) << "after the writing thread";
-        const FileOutcome outcome = folder.Commit()[0];
-        EXPECT_EQ(outcome.state, c.state) << outcome.status.message();
+        folder.Commit();
+        EXPECT_EQ(file.state(), c.state) << file.status().message();
         if (c.disk_full) {
-          EXPECT_EQ(outcome.status.code(), ERROR_DISK_FULL);
+          EXPECT_EQ(file.status().code(), ERROR_DISK_FULL);
         }
         EXPECT_TRUE(BusyForAnotherProcess(dir)) << "after the commit";
       }

@@ -37,6 +37,12 @@ inline constexpr char kBusyMessage[] =
 inline constexpr char kWriteFailedMessage[] =
     "Terazi dosyası yazılamadı: {dosya}: {neden}";
 inline constexpr char kWrittenMessage[] = "Terazi dosyası yazıldı: {dosya}";
+// Instead of kWrittenMessage when the file replaced its target but the
+// system could not put its folder's entry on the disk: a power cut soon
+// after may bring the old file back.
+inline constexpr char kNotDurableMessage[] =
+    "Terazi dosyası yazıldı, ama klasörü diske işlenemedi: {dosya}: {neden}. "
+    "Elektrik kesilirse eski dosya geri gelebilir.";
 // Before the file lines when neither file was touched: a file was refused
 // before the moves (or the first move failed), so both keep what they held.
 inline constexpr char kFilesUnchangedMessage[] =
@@ -295,8 +301,9 @@ inline constexpr char kRemovedPluItem[] = "Çıkarıldı: PLU {plu}: {fiyatlar}"
 // Instead of one line per file when the files' folder is not there.
 inline constexpr char kFolderMissingMessage[] =
     "{klasör} klasörü yok. Terazi dosyaları değiştirilmedi.";
-// {neden} of kWriteFailedMessage and kNewFileLeftMessage: what the user can
-// mend, or the system's own words after "Sistem:" with its error number.
+// {neden} of kWriteFailedMessage, kNewFileLeftMessage and kNotDurableMessage:
+// what the user can mend, or the system's own words after "Sistem:" with its
+// error number.
 inline constexpr char kReasonReadOnly[] = "dosya salt okunur";
 inline constexpr char kReasonFolderMissing[] = "klasör yok";
 // Also the detail of an unreadable settings file (kSettingsUnreadable).
