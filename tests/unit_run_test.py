@@ -12,17 +12,29 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 UNIT_RUN = os.path.join(HERE, "unit_run.py")
 
-# Writes the report GoogleTest writes for --gtest_output=xml:PATH, from the
-# cases given as "Suite.Case=run|skip|fail" that fall to its shard as
-# GoogleTest deals them, and exits 1 when one failed.
+# Lists the cases given as "Suite.Case=run|skip|fail" as --gtest_list_tests
+# does, or writes the report GoogleTest writes for --gtest_output=xml:PATH
+# of those --gtest_filter's patterns match, and exits 1 when one failed.
 STAND_IN = r'''
-import os
+import fnmatch
 import sys
-shards = int(os.environ.get("GTEST_TOTAL_SHARDS", "1"))
-shard = int(os.environ.get("GTEST_SHARD_INDEX", "0"))
-cases = [a for a in sys.argv[1:] if not a.startswith("--gtest_output=")]
-cases = [c for i, c in enumerate(cases) if i % shards == shard]
-path = next(a for a in sys.argv[1:]
+args = sys.argv[1:]
+cases = [a for a in args if not a.startswith("--")]
+if "--gtest_list_tests" in args:
+    print("Running main() from gtest_main.cc")
+    suite = None
+    for case in cases:
+        name = case.partition("=")[0]
+        if name.partition(".")[0] != suite:
+            suite = name.partition(".")[0]
+            print(suite + ".")
+        print("  " + name.partition(".")[2])
+    sys.exit(0)
+patterns = next((a[len("--gtest_filter="):] for a in args
+                 if a.startswith("--gtest_filter=")), "*").split(":")
+cases = [c for c in cases
+         if any(fnmatch.fnmatch(c.partition("=")[0], p) for p in patterns)]
+path = next(a for a in args
             if a.startswith("--gtest_output=xml:"))[len("--gtest_output=xml:"):]
 lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<testsuites>"]
 for case in cases:
@@ -82,16 +94,18 @@ class UnitRunTest(unittest.TestCase):
                     self.assertNotIn("skipped", out)
 
     def test_shards(self):
-        # Every shard's cases count: a skip or a failure in the last shard
-        # as much as in the first.
+        # Every part's cases count: a skip or a failure in the last part as
+        # much as in the first.
         cases = [
-            (["A.four"], ["A.one=run", "A.two=run", "A.three=run",
-                          "A.four=skip"], 0,
-             ["skipped: A.four: path.cpp:7 no driver here"]),
-            ([], ["A.one=run", "A.two=run", "A.three=run", "A.four=skip"], 1,
-             ["skipped: A.four: path.cpp:7 no driver here (NOT ON THE LIST)"]),
-            ([], ["A.one=run", "A.two=run", "A.three=fail", "A.four=run"], 1,
+            (["D.four"], ["A.one=run", "B.two=run", "C.three=run",
+                          "D.four=skip"], 0,
+             ["skipped: D.four: path.cpp:7 no driver here"]),
+            ([], ["A.one=run", "B.two=run", "C.three=run", "D.four=skip"], 1,
+             ["skipped: D.four: path.cpp:7 no driver here (NOT ON THE LIST)"]),
+            ([], ["A.one=run", "A.two=run", "C.three=fail", "D.four=run"], 1,
              []),
+            ([], ["A.one=run", "A.two=run", "B.three=run", "B.four=run",
+                  "C.five=run"], 0, []),
         ]
         for listed, run, status, lines in cases:
             with self.subTest(listed=listed, run=run):
