@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/file_pieces.h"
@@ -122,53 +123,56 @@ TEST(SmallFileWin32Test, AFileHeldForAMomentIsWaitedFor) {
   }
 }
 
+Status NoPieceExpected(std::string_view piece) {
+  ADD_FAILURE() << "a piece of " << piece.size() << " bytes";
+  return Status();
+}
+
+// A file held throughout by another handle without sharing, as the POS
+// program's while it saves: a small file is waited for and then unreadable;
+// read in pieces it is told as held without a wait (the old scale file,
+// which only a comparison needs) or waited for, as asked.
 TEST(SmallFileWin32Test, AFileHeldThroughoutIsUnreadable) {
-  // Another handle without sharing, as the POS program's while it saves.
   ScratchDir dir;
   dir.Write("LumSettings.txt", "<x/>");
   const std::string path = dir.Path("LumSettings.txt");
   const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0,
                                nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  std::string bytes;
-  SmallFileProblem problem = SmallFileProblem::kNone;
-  const Status s = ReadSmallFile(path, 16, &bytes, &problem);
-  CloseHandle(h);
-  EXPECT_EQ(problem, SmallFileProblem::kUnreadable);
-  EXPECT_EQ(s.code(), ERROR_SHARING_VIOLATION) << s.message();
-  EXPECT_EQ(s.cause(), Status::Cause::kHeld);
-  EXPECT_FALSE(s.description().empty());
-}
-
-// Read in pieces, a held file is told as held without a wait (the old scale
-// file, which only a comparison needs), or waited for and then unreadable.
-TEST(SmallFileWin32Test, PiecesOfAHeldFileAsAsked) {
-  ScratchDir dir;
-  dir.Write("TERAZI.txt", "old");
-  const std::string path = dir.Path("TERAZI.txt");
-  const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
   const struct {
-    HeldFileWait wait;
+    const char* how;
+    std::function<Status(SmallFileProblem*)> read;
     SmallFileProblem problem;
-  } cases[] = {{HeldFileWait::kNone, SmallFileProblem::kHeld},
-               {HeldFileWait::kBriefly, SmallFileProblem::kUnreadable}};
+  } cases[] = {
+      {"small file",
+       [&path](SmallFileProblem* problem) {
+         std::string bytes;
+         const Status s = ReadSmallFile(path, 16, &bytes, problem);
+         EXPECT_EQ(bytes, "");
+         return s;
+       },
+       SmallFileProblem::kUnreadable},
+      {"pieces, no wait",
+       [&path](SmallFileProblem* problem) {
+         return ReadFileInPieces(path, 16, NoPieceExpected, problem,
+                                 HeldFileWait::kNone);
+       },
+       SmallFileProblem::kHeld},
+      {"pieces, a brief wait",
+       [&path](SmallFileProblem* problem) {
+         return ReadFileInPieces(path, 16, NoPieceExpected, problem,
+                                 HeldFileWait::kBriefly);
+       },
+       SmallFileProblem::kUnreadable},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.wait == HeldFileWait::kNone ? "no wait" : "a brief wait");
-    size_t bytes = 0;
+    SCOPED_TRACE(c.how);
     SmallFileProblem problem = SmallFileProblem::kNone;
-    const Status s = ReadFileInPieces(
-        path, 16,
-        [&bytes](std::string_view piece) {
-          bytes += piece.size();
-          return Status();
-        },
-        &problem, c.wait);
+    const Status s = c.read(&problem);
     EXPECT_EQ(problem, c.problem);
     EXPECT_EQ(s.code(), ERROR_SHARING_VIOLATION) << s.message();
     EXPECT_EQ(s.cause(), Status::Cause::kHeld);
-    EXPECT_EQ(bytes, 0u);
+    EXPECT_FALSE(s.description().empty());
   }
   CloseHandle(h);
 }
