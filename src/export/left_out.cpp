@@ -1,7 +1,6 @@
 #include "export/left_out.h"
 
 #include "platform/message_text.h"
-#include "platform/unicode.h"
 #include "texts/texts.h"
 
 namespace terazi {
@@ -28,15 +27,24 @@ const char* CommonFaultText(LineFault fault) {
 
 }  // namespace
 
+void AppendNameForMessage(const TextView& name, std::string* out) {
+  if (name.null || name.text.empty()) {
+    *out += kNoName;
+  } else {
+    AppendTextForMessage(name.text, kShownNameChars, out);
+  }
+}
+
 std::string NameForMessage(const TextValue& name) {
-  if (name.null || name.text.empty()) return kNoName;
-  return TextForMessage(Utf16ToU32(name.text), kShownNameChars);
+  std::string out;
+  AppendNameForMessage({name.null, name.text}, &out);
+  return out;
 }
 
 std::string BarcodeForMessage(const TextValue& barcode) {
-  return barcode.null
-             ? ""
-             : TextForMessage(Utf16ToU32(barcode.text), kShownNameChars);
+  std::string out;
+  if (!barcode.null) AppendTextForMessage(barcode.text, kShownNameChars, &out);
+  return out;
 }
 
 const char* ScaleFaultText(LineFault fault) {

@@ -25,6 +25,8 @@ static_assert(kShownNameChars < kKeptTextChars,
 // An item's name as a message shows it: cut to kShownNameChars and cleaned
 // (TextForMessage), "(adsız)" for a null or empty one.
 std::string NameForMessage(const TextValue& name);
+// The same, appended to `out`.
+void AppendNameForMessage(const TextView& name, std::string* out);
 
 // An item's barcode as a message shows it: cut and cleaned as a name, "" for
 // a null one.

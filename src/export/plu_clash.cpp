@@ -1,6 +1,7 @@
 #include "export/plu_clash.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -54,10 +55,26 @@ uint32_t Hundredths(std::string_view scale_line) {
 
 }  // namespace
 
+void AppendPriceForMessage(uint32_t hundredths, std::string* out) {
+  char digits[10];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  uint32_t units = hundredths / 100;
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  out->append(p, static_cast<size_t>(end - p));
+  const uint32_t cents = hundredths % 100;
+  const char tail[] = {',', static_cast<char>('0' + cents / 10),
+                       static_cast<char>('0' + cents % 10)};
+  out->append(tail, sizeof tail);
+}
+
 std::string PriceForMessage(uint32_t hundredths) {
-  std::string cents = std::to_string(hundredths % 100);
-  if (cents.size() < 2) cents.insert(0, 1, '0');
-  return std::to_string(hundredths / 100) + "," + cents;
+  std::string out;
+  AppendPriceForMessage(hundredths, &out);
+  return out;
 }
 
 PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
@@ -120,32 +137,49 @@ void PluClashes::Add(const ProductRowView& row, uint16_t plu,
   last_block_used_ += text.size();
 }
 
-TextValue PluClashes::Name(const Variant& v) const {
-  TextValue name;
+TextView PluClashes::Name(const Variant& v) const {
+  TextView name;
   name.null = v.name_null;
   if (v.name_size > 0) {
-    name.text.assign(
+    name.text = std::u16string_view(
         name_blocks_[v.name_at / kNameBlock].get() + v.name_at % kNameBlock,
         v.name_size);
   }
   return name;
 }
 
-std::string PluClashes::ClashLine(size_t e) const {
+void PluClashes::AppendClashLine(size_t e, std::string* prices,
+                                 std::string* out) const {
   const Entry& entry = entries_[e];
-  std::string prices;
-  std::string last_name;
+  // Each name is made in the message's form after the prices so far, and
+  // stays there only where it differs from the name before it.
+  prices->clear();
+  size_t last_name_at = 0;
+  size_t last_name_size = 0;
   for (size_t i = 0; i < entry.variants; ++i) {
-    if (i > 0) prices += " / ";
-    // A name is told again only where it changes.
-    std::string name = NameForMessage(Name(variants_[e][i]));
-    if (i == 0 || name != last_name) prices += name + " ";
-    last_name = std::move(name);
-    prices += PriceForMessage(entry.hundredths[i]);
+    if (i > 0) *prices += " / ";
+    const size_t name_at = prices->size();
+    AppendNameForMessage(Name(variants_[e][i]), prices);
+    const size_t name_size = prices->size() - name_at;
+    const std::string_view made = *prices;
+    if (i > 0 &&
+        made.substr(name_at) == made.substr(last_name_at, last_name_size)) {
+      prices->resize(name_at);
+    } else {
+      *prices += ' ';
+      last_name_at = name_at;
+      last_name_size = name_size;
+    }
+    AppendPriceForMessage(entry.hundredths[i], prices);
   }
-  if (entry.more) prices = prices + " " + kClashMorePrices;
-  return FillText(kClashLine,
-                  {{"plu", std::to_string(entry.plu)}, {"fiyatlar", prices}});
+  if (entry.more) (*prices += ' ') += kClashMorePrices;
+  char plu[8];
+  const char* const plu_end =
+      std::to_chars(plu, plu + sizeof plu, entry.plu).ptr;
+  FillText(kClashLine,
+           {{"plu", std::string_view(plu, static_cast<size_t>(plu_end - plu))},
+            {"fiyatlar", *prices}},
+           out);
 }
 
 std::string PluClashes::Heading() const {
@@ -154,9 +188,14 @@ std::string PluClashes::Heading() const {
 
 Status PluClashes::WriteLines(
     const std::function<Status(std::string_view line)>& take) const {
+  std::string prices;
+  std::string line;
   for (size_t e = 0; e < entries_.size(); ++e) {
     if (entries_[e].variants < 2) continue;
-    const Status s = take(ClashLine(e) + kReportLineEnd);
+    line.clear();
+    AppendClashLine(e, &prices, &line);
+    line += kReportLineEnd;
+    const Status s = take(line);
     if (!s.ok()) return s;
   }
   return Status();
@@ -166,7 +205,12 @@ std::string PluClashes::Report(size_t listed) const {
   ListedItems items;
   for (size_t e = 0; e < entries_.size(); ++e) {
     if (entries_[e].variants < 2) continue;
-    items.Add([this, e] { return ClashLine(e); });
+    items.Add([this, e] {
+      std::string prices;
+      std::string line;
+      AppendClashLine(e, &prices, &line);
+      return line;
+    });
   }
   return items.Report(Heading(), kClashMore, listed);
 }

@@ -89,9 +89,10 @@ class PluClashes {
 
   // The name as the row had it, made into the message's form only for the
   // codes the message lists, not for every variant kept.
-  TextValue Name(const Variant& v) const;
-  // The line of entry `e` in the message.
-  std::string ClashLine(size_t e) const;
+  TextView Name(const Variant& v) const;
+  // The line of entry `e` in the message, appended to `out`; `prices` is
+  // room for its making, kept from line to line.
+  void AppendClashLine(size_t e, std::string* prices, std::string* out) const;
 
   // Entry index + 1 for each PLU code, 0 when it has not been written.
   std::vector<uint16_t> entry_of_;
@@ -108,6 +109,8 @@ class PluClashes {
 
 // A price in hundredths as the user knows it: "280,00", "0,13".
 std::string PriceForMessage(uint32_t hundredths);
+// The same, appended to `out`.
+void AppendPriceForMessage(uint32_t hundredths, std::string* out);
 
 }  // namespace terazi
 

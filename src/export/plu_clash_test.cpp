@@ -175,12 +175,14 @@ TEST(PriceForMessageTest, Table) {
     uint32_t hundredths;
     const char* shown;
   } cases[] = {{0, "0,00"},
+               {5, "0,05"},
                {13, "0,13"},
                {100, "1,00"},
                {28000, "280,00"},
                {39550, "395,50"},
                {123456, "1234,56"},
-               {99999999, "999999,99"}};
+               {99999999, "999999,99"},
+               {UINT32_MAX, "42949672,95"}};
   for (const Case& c : cases) {
     EXPECT_EQ(PriceForMessage(c.hundredths), c.shown) << c.hundredths;
   }

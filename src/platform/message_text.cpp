@@ -1,18 +1,37 @@
 #include "platform/message_text.h"
 
+#include <algorithm>
+
 #include "platform/unicode.h"
 
 namespace terazi {
 
+namespace {
+
+// Follows a text cut short.
+constexpr char32_t kCut = U'\u2026';
+
+char32_t Shown(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ? U' ' : c;
+}
+
+// How many characters are shown of a text that is cut (followed by "…") or
+// not.
+size_t ShownChars(bool cut, size_t max_chars) {
+  return cut && max_chars > 0 ? max_chars - 1 : max_chars;
+}
+
+}  // namespace
+
 std::string TextForMessage(std::u32string_view text, size_t max_chars) {
   const bool cut = text.size() > max_chars;
-  std::u32string shown(
-      text.substr(0, cut && max_chars > 0 ? max_chars - 1 : max_chars));
-  for (char32_t& c : shown) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = U' ';
+  std::string out;
+  out.reserve(max_chars < text.size() ? max_chars : text.size());
+  for (char32_t c : text.substr(0, ShownChars(cut, max_chars))) {
+    AppendUtf8(Shown(c), &out);
   }
-  if (cut) shown += U'\u2026';
-  return U32ToUtf8(shown);
+  if (cut) AppendUtf8(kCut, &out);
+  return out;
 }
 
 std::string TextForMessage(std::string_view utf8, size_t max_chars) {
@@ -22,6 +41,34 @@ std::string TextForMessage(std::string_view utf8, size_t max_chars) {
   // text has more.
   return TextForMessage(Utf8ToU32(utf8.substr(0, (max_chars + 1) * 4)),
                         max_chars);
+}
+
+void AppendTextForMessage(std::u16string_view utf16, size_t max_chars,
+                          std::string* out) {
+  // A text of no more units than `max_chars` has no more characters; a
+  // longer one is cut when its first `max_chars` characters leave units.
+  const bool cut =
+      utf16.size() > max_chars && Utf16UnitsOf(utf16, max_chars) < utf16.size();
+  const size_t shown = ShownChars(cut, max_chars);
+  // The bytes are written in place, in room for the most they can take (4
+  // bytes a character), and the room left over is given back.
+  const size_t start = out->size();
+  out->resize(start + 4 * std::min(shown, utf16.size()));
+  char* const begin = out->data() + start;
+  char* at = begin;
+  size_t i = 0;
+  for (size_t k = 0; k < shown && i < utf16.size(); ++k) {
+    // Most characters of a name: printable ASCII, one unit, one byte.
+    const char16_t unit = utf16[i];
+    if (unit >= 0x20 && unit < 0x7F) {
+      *at++ = static_cast<char>(unit);
+      ++i;
+    } else {
+      at = PutUtf8(Shown(NextUtf16CodePoint(utf16, &i)), at);
+    }
+  }
+  out->resize(start + static_cast<size_t>(at - begin));
+  if (cut) AppendUtf8(kCut, out);
 }
 
 }  // namespace terazi

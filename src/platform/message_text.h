@@ -16,6 +16,11 @@ namespace terazi {
 std::string TextForMessage(std::u32string_view text, size_t max_chars);
 // The same for UTF-8 text (a malformed sequence shows as U+FFFD).
 std::string TextForMessage(std::string_view utf8, size_t max_chars);
+// The same for UTF-16 text (a lone surrogate shows as U+FFFD), appended to
+// `out`; it reads no more of a long text than it shows, and makes nothing
+// but the bytes it appends, for the lists that show thousands of names.
+void AppendTextForMessage(std::u16string_view utf16, size_t max_chars,
+                          std::string* out);
 
 }  // namespace terazi
 

@@ -7,24 +7,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // Code points that UTF-8 and UTF-16 cannot carry are replaced on output.
@@ -33,6 +15,31 @@ char32_t Valid(char32_t c) {
 }
 
 }  // namespace
+
+char* PutUtf8(char32_t c, char* at) {
+  c = Valid(c);
+  if (c < 0x80) {
+    *at++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *at++ = static_cast<char>(0xC0 | (c >> 6));
+    *at++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *at++ = static_cast<char>(0xE0 | (c >> 12));
+    *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *at++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *at++ = static_cast<char>(0xF0 | (c >> 18));
+    *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *at++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return at;
+}
+
+void AppendUtf8(char32_t c, std::string* out) {
+  char bytes[4];
+  out->append(bytes, static_cast<size_t>(PutUtf8(c, bytes) - bytes));
+}
 
 std::u32string Utf8ToU32(std::string_view text) {
   std::u32string out;
@@ -80,15 +87,12 @@ std::u32string Utf8ToU32(std::string_view text) {
 std::string U32ToUtf8(std::u32string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : text) AppendUtf8(Valid(c), &out);
+  for (char32_t c : text) AppendUtf8(c, &out);
   return out;
 }
 
-namespace {
-
-// The code point that starts at unit `*i`, moving `*i` past it: a surrogate
-// pair is one, a lone surrogate U+FFFD.
-char32_t NextCodePoint(std::u16string_view text, size_t* i) {
+// A surrogate pair is one code point, a lone surrogate U+FFFD.
+char32_t NextUtf16CodePoint(std::u16string_view text, size_t* i) {
   const char16_t u = text[(*i)++];
   if (u < 0xD800 || u > 0xDFFF) return u;
   if (u <= 0xDBFF && *i < text.size() && text[*i] >= 0xDC00 &&
@@ -99,18 +103,17 @@ char32_t NextCodePoint(std::u16string_view text, size_t* i) {
   return kReplacement;
 }
 
-}  // namespace
-
 size_t Utf16CodePoints(std::u16string_view text) {
   size_t chars = 0;
   while (chars < text.size() && (text[chars] & 0xF800) != 0xD800) ++chars;
-  for (size_t i = chars; i < text.size(); ++chars) NextCodePoint(text, &i);
+  for (size_t i = chars; i < text.size(); ++chars) NextUtf16CodePoint(text, &i);
   return chars;
 }
 
 size_t Utf16UnitsOf(std::u16string_view text, size_t chars) {
   size_t i = 0;
-  for (size_t k = 0; k < chars && i < text.size(); ++k) NextCodePoint(text, &i);
+  for (size_t k = 0; k < chars && i < text.size(); ++k)
+    NextUtf16CodePoint(text, &i);
   return i;
 }
 
@@ -121,7 +124,7 @@ size_t DecodeUtf16(std::u16string_view text, size_t chars, char32_t* out) {
   size_t k = 0;
   for (; k < plain && (text[k] & 0xF800) != 0xD800; ++k) out[k] = text[k];
   for (size_t i = k; k < chars && i < text.size(); ++k) {
-    out[k] = NextCodePoint(text, &i);
+    out[k] = NextUtf16CodePoint(text, &i);
   }
   return k;
 }

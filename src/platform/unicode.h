@@ -21,6 +21,13 @@ std::string Utf16ToUtf8(std::u16string_view text);
 
 // Appends the code points of UTF-16 text; a surrogate pair is one code point.
 void AppendUtf16AsU32(std::u16string_view text, std::u32string* out);
+// Appends one code point as UTF-8 (U+FFFD for one UTF-8 cannot carry).
+void AppendUtf8(char32_t c, std::string* out);
+// The same written at `at`, which has room for 4 bytes; returns the end.
+char* PutUtf8(char32_t c, char* at);
+// The code point of UTF-16 text that starts at unit `*i` (< text.size()),
+// moving `*i` past it, as AppendUtf16AsU32 makes it.
+char32_t NextUtf16CodePoint(std::u16string_view text, size_t* i);
 
 // The characters of UTF-16 text as AppendUtf16AsU32 makes them, counted or
 // taken from the front without making the whole: how many there are; how

@@ -353,6 +353,9 @@ struct Placed {
 // never read for placeholders.
 std::string FillText(std::string_view text,
                      std::initializer_list<Placed> values);
+// The same appended to `out`, for lines made by the thousand.
+void FillText(std::string_view text, std::initializer_list<Placed> values,
+              std::string* out);
 
 }  // namespace terazi
 

@@ -35,9 +35,16 @@ TEST(FillTextTest, PutsEachValueInItsPlaceholder) {
       // An unclosed brace is text.
       {"a { b", {{" b", "1"}}, "a { b"},
   };
+  // Appended, the same bytes follow what the buffer held, and a buffer
+  // reused for every case keeps them all.
+  std::string all = "önce";
+  std::string expected = all;
   for (const Case& c : cases) {
     EXPECT_EQ(FillText(c.text, c.values), c.filled) << c.text;
+    FillText(c.text, c.values, &all);
+    expected += c.filled;
   }
+  EXPECT_EQ(all, expected);
 }
 
 TEST(FillTextTest, ListedTextsFillAsTheGuideQuotesThem) {
