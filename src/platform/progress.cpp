@@ -48,8 +48,10 @@ void ProgressWatch::Arm(WatchClock::duration within,
   returned_ = false;
   view_.deadline = WatchClock::now() + within;
   expired_ = std::move(expired);
-  changed_.notify_all();
-  if (wake_) wake_();
+  if (view_.deadline < sleeps_until_) {
+    changed_.notify_all();
+    if (wake_) wake_();
+  }
 }
 
 bool ProgressWatch::Disarm() {
@@ -58,19 +60,18 @@ bool ProgressWatch::Disarm() {
   // once it has. A call that returned while its connection was being
   // given up is all the watchdog waits for; once it runs `expired`, that
   // decides.
-  if (view_.expired) returned_ = true;
-  changed_.notify_all();
+  if (view_.expired) {
+    returned_ = true;
+    changed_.notify_all();
+  }
   changed_.wait(lock, [this] { return !view_.expired || acted_; });
   const bool acted = acted_;
-  const bool was_armed = view_.armed;
   view_.armed = false;
   view_.expired = false;
   acted_ = false;
   returned_ = false;
-  if (was_armed && !acted) {
-    changed_.notify_all();
-    if (wake_) wake_();
-  }
+  // The watch thread is not woken: asleep until this wait's deadline (or
+  // the sign's time), it then finds nothing armed and sleeps on.
   return acted;
 }
 
@@ -120,7 +121,9 @@ void ProgressWatch::Loop() {
       acted_ = true;
       changed_.notify_all();
     } else {
+      sleeps_until_ = step.until;
       sign.Wait(&lock, step.until);
+      sleeps_until_ = WatchClock::time_point::min();
     }
   }
   wake_ = nullptr;

@@ -125,6 +125,11 @@ class ProgressWatch {
   bool acted_ = false;
   // The run's thread came back from the call being given up.
   bool returned_ = false;
+  // While the watch thread sleeps, the time it wakes at of itself (or
+  // sooner); min() while it does not sleep, when it looks at `view_` before
+  // it sleeps again. A wait armed for each fetch of rows wakes it only when
+  // it would otherwise sleep past that wait's deadline.
+  WatchClock::time_point sleeps_until_ = WatchClock::time_point::min();
   // Wakes the watch thread from its wait: set by the system's part once it
   // runs (a window's thread does not wait on `changed_` alone).
   std::function<void()> wake_;

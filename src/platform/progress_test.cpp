@@ -137,6 +137,26 @@ TEST(ProgressWatchTest, AnExpiredWaitIsActedOnOnce) {
   EXPECT_EQ(acted.load(), 1);
 }
 
+// The watch thread sleeps to the deadline of the wait armed last and is not
+// woken for each wait after it, only for one that ends sooner.
+TEST(ProgressWatchTest, ANearerDeadlineWakesTheWatchFromAFartherOne) {
+  ProgressWatch watch("test", kNoSign);
+  watch.Arm(std::chrono::hours(1), [] { ADD_FAILURE() << "acted"; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(watch.Disarm());
+  watch.Arm(std::chrono::hours(2), [] { ADD_FAILURE() << "acted"; });
+  EXPECT_FALSE(watch.Disarm());
+  std::atomic<int> acted{0};
+  watch.Arm(std::chrono::milliseconds(100), [&acted] { ++acted; });
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (acted == 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(acted.load(), 1) << "the watch slept past the deadline";
+  EXPECT_TRUE(watch.Disarm());
+}
+
 TEST(ProgressWatchTest, CloseIsHarmlessTwiceAndWithAWaitArmed) {
   ProgressWatch watch("test", kNoSign);
   watch.Arm(std::chrono::hours(1), [] { ADD_FAILURE() << "acted"; });
