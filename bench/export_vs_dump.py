@@ -11,12 +11,13 @@ the same SQLite3 ODBC driver, connected and attached as the export does;
 FETCH again followed by the durable write of two files of the sizes the
 export wrote (odbc_fetch --durable-write): the floor of the job on this path;
 and, for comparison, the sqlite3 command line writing the rows to a file.
-The export runs where the scale file of its previous run stands, which it
-reads and compares with the lines it writes, as at a restaurant; it also runs
-in a second prefix where, before each run, the first byte of the previous
-TERAZI.txt is changed, so that the run replaces files of the same sizes but
-reads no more than the first line of the old one (no scale file: nothing
-compared). Prints per size the median seconds of each, the medians of
+The export whose figures the goals judge runs with no old scale file:
+before each run the first byte of the previous TERAZI.txt is changed, so
+that the run replaces files of the same sizes, as the floor does, but reads
+no more than the first line of the old one (no scale file: nothing
+compared). Beside it the export runs in a second prefix where the scale file
+of its previous run stands, which it reads and compares with the lines it
+writes, as at a restaurant. Prints per size the median seconds of each, the medians of
 the runs' ratios of the export to the floor (the goal), to the bare fetch and
 to the dump, and the export's peak memory, then the sha256 of both files per
 size, the cost of the old scale file (export with it / without it, goal at
@@ -217,14 +218,15 @@ def check_files(out_dir, expected):
 def bench_size(program, fetch, workdir, rows):
     db = database(workdir, rows)
     expected = exported_rows(db)
+    # The export without the old scale file's reading: the same files
+    # replaced, the old TERAZI.txt no scale file from its first line.
     prefix = make_prefix("Driver=SQLite3;Database=" + db)
     env = dict(os.environ, WINEPREFIX=prefix)
     out_dir = os.path.join(prefix, "drive_c", "aktar")
-    # The export without the old scale file's reading: the same files
-    # replaced, the old TERAZI.txt no scale file from its first line.
-    first_prefix = make_prefix("Driver=SQLite3;Database=" + db)
-    first_env = dict(os.environ, WINEPREFIX=first_prefix)
-    first_out = os.path.join(first_prefix, "drive_c", "aktar")
+    # The export with the old scale file of its previous run, compared.
+    old_prefix = make_prefix("Driver=SQLite3;Database=" + db)
+    old_env = dict(os.environ, WINEPREFIX=old_prefix)
+    old_out = os.path.join(old_prefix, "drive_c", "aktar")
     dump_file = os.path.join(workdir, "dump.txt")
     export = [program]
     floor = [fetch, "Driver=SQLite3;Database=" + db + SQLITE_OPTIONS, db]
@@ -234,7 +236,7 @@ def bench_size(program, fetch, workdir, rows):
     try:
         # A first run of each warms the page cache and checks the output.
         timed(export, env)
-        timed(export, first_env)
+        timed(export, old_env)
         timed(dump)
         files, digests = check_files(out_dir, expected)
         with open(dump_file, "rb") as f:
@@ -248,17 +250,18 @@ def bench_size(program, fetch, workdir, rows):
             sys.exit("bench: odbc_fetch fetched %s rows, expected %d" %
                      (fetched.strip(), rows))
         durable = durable_floor(floor, os.path.join(prefix, "floor"), files)
-        times = alternate({"export": (export, env), "fetch": (floor, None),
+        times = alternate({"export": (export, env, spoiled(
+                               os.path.join(out_dir, SCALE_FILE))),
+                           "fetch": (floor, None),
                            "floor": (durable, None), "dump": (dump, None),
-                           "first": (export, first_env, spoiled(
-                               os.path.join(first_out, SCALE_FILE)))},
+                           "old": (export, old_env)},
                           runs_for(rows))
         # Both runs write the same bytes: the comparison only reads.
-        if check_files(first_out, expected)[1] != digests:
-            sys.exit("bench: a first run wrote other files")
+        if check_files(old_out, expected)[1] != digests:
+            sys.exit("bench: a run with the old scale file wrote other files")
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
-        shutil.rmtree(first_prefix, ignore_errors=True)
+        shutil.rmtree(old_prefix, ignore_errors=True)
         if os.path.exists(dump_file):
             os.remove(dump_file)
     return {
@@ -271,9 +274,9 @@ def bench_size(program, fetch, workdir, rows):
         "ratio": median_ratio(times, "export", "fetch"),
         "floor_ratio": median_ratio(times, "export", "floor"),
         "dump_ratio": median_ratio(times, "export", "dump"),
-        "first": statistics.median(t[0] for t in times["first"]),
-        "old_file_ratio": median_ratio(times, "export", "first"),
-        "old_file_cpu_ratio": median_ratio(times, "export", "first", what=2),
+        "old": statistics.median(t[0] for t in times["old"]),
+        "old_file_ratio": median_ratio(times, "old", "export"),
+        "old_file_cpu_ratio": median_ratio(times, "old", "export", what=2),
         "cpu": {name: statistics.median(t[2] for t in runs)
                 for name, runs in times.items()},
         "cpu_ratio": median_ratio(times, "export", "fetch", what=2),
@@ -332,7 +335,7 @@ def main():
         print("old scale file at %d rows: export %.3f s reading and comparing "
               "the previous TERAZI.txt, %.3f s with it no scale file; cpu "
               "ratio %.2f" %
-              (rows, r["export"], r["first"], r["old_file_cpu_ratio"]))
+              (rows, r["old"], r["export"], r["old_file_cpu_ratio"]))
         print(goal_line("export with an old TERAZI.txt of the same rows / "
                         "without at %d rows" % rows, r["old_file_ratio"],
                         OLD_FILE_GOAL))

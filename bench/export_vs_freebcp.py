@@ -9,7 +9,9 @@ POS database (made or reused in WORKDIR, as export_vs_dump.py does) from the
 project's TDS test server (tests/tds_server.py --product-db), encoded once
 before timing so that the server costs next to nothing. Then it runs, in
 turns whose order rotates, in the same process tree: the export PROGRAM in a
-throwaway Wine prefix whose settings point at that server (through FreeTDS);
+throwaway Wine prefix whose settings point at that server (through FreeTDS),
+with no old scale file (before each run the first byte of the previous
+TERAZI.txt is changed, as export_vs_dump.py does for its goal's runs);
 `freebcp "<the query>" queryout FILE -c` on the same server; and FETCH
 (bench/odbc_fetch), which only fetches the rows through unixODBC and FreeTDS,
 bound as the export binds them; and FETCH followed by the durable write of
@@ -107,7 +109,9 @@ def bench_size(program, fetch, workdir, rows):
         durable = common.durable_floor(floor, os.path.join(prefix, "floor"),
                                        files)
         times = common.alternate(
-            {"export": (export, export_env), "freebcp": (bcp, bcp_env),
+            {"export": (export, export_env, common.spoiled(
+                os.path.join(out_dir, common.SCALE_FILE))),
+             "freebcp": (bcp, bcp_env),
              "fetch": (floor, None), "floor": (durable, None)},
             common.runs_for(rows))
     finally:

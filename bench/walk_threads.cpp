@@ -1,13 +1,15 @@
 // Where the export's time goes: runs the export's own steps (connection,
-// product query, row walk on its two threads, the files put in place) with
-// the program's code, and prints the wall time of each step and, for each of
+// product query, row walk on its two threads, the files put in place, the
+// report file of the run's lists written and put in place) with the
+// program's code, and prints the wall time of each step and, for each of
 // the walk's two threads, the time it was busy (its CPU time) and the time
 // it waited: the reading thread for the driver (wall in the fetch beyond
 // its CPU) and for a free set, the writing thread for a filled set (or, off
 // the processor, in a system call of its own). All in seconds, on one line.
 //
 // usage: walk_threads FOLDER "ODBC CONNECTION STRING" [SQLITE DATABASE]
-// FOLDER gets TERAZI.txt and "PLU LİSTE.txp" as the export writes them.
+// FOLDER gets TERAZI.txt, "PLU LİSTE.txp" and "Aktarım raporu.txt" as the
+// export writes them.
 
 #include <pthread.h>
 #include <time.h>
@@ -18,9 +20,11 @@
 #include <string>
 
 #include "export/output_files.h"
+#include "export/report_file.h"
 #include "export/row_walk.h"
 #include "export/run_report.h"
 #include "export/walk_tally.h"
+#include "platform/codepage.h"
 #include "posdb/connstr.h"
 #include "posdb/odbc.h"
 #include "posdb/product_query.h"
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
   }
   const std::string scale_path = std::string(argv[1]) + "/TERAZI.txt";
   const std::string list_path = std::string(argv[1]) + "/PLU LİSTE.txp";
+  const std::string report_path = std::string(argv[1]) + "/Aktarım raporu.txt";
   terazi::OdbcConnectSpec spec;
   spec.connection_string = argv[2];
   if (argc == 4) {
@@ -156,19 +161,29 @@ int main(int argc, char** argv) {
   query.Close();
   terazi::CommitExportFiles(&files);
   const std::string errors = terazi::OutputsReport(files);
-  const double finished = Now();
+  const double placed = Now();
   if (!errors.empty()) {
     std::fprintf(stderr, "walk_threads: %s\n", errors.c_str());
+    return 1;
+  }
+  // The run's lists in full, as the program writes them after the files
+  // (its message's head stands in as one line).
+  const std::string report =
+      terazi::PutReport(&files.folder(), report_path.c_str(), {"walk_threads"},
+                        terazi::ListSections(&tally, terazi::AnsiCodePage()));
+  const double finished = Now();
+  if (report.find(report_path) == std::string::npos) {
+    std::fprintf(stderr, "walk_threads: %s\n", report.c_str());
     return 1;
   }
   // One line of name=seconds pairs, for bench/walk_profile.py.
   std::printf(
       "rows=%llu connect=%.4f query=%.4f walk=%.4f reader_busy=%.4f "
       "reader_driver_wait=%.4f reader_set_wait=%.4f writer_busy=%.4f "
-      "writer_wait=%.4f files=%.4f total=%.4f\n",
+      "writer_wait=%.4f files=%.4f report=%.4f total=%.4f\n",
       static_cast<unsigned long long>(rows.rows()), connected - start,
       opened - connected, walked - walk_start, rows.reader_busy(),
       rows.reader_driver_wait(), rows.reader_set_wait(), rows.writer_busy(),
-      rows.writer_wait(), finished - walked, finished - start);
+      rows.writer_wait(), placed - walked, finished - placed, finished - start);
   return 0;
 }
