@@ -51,21 +51,28 @@ void AppendTextForMessage(std::u16string_view utf16, size_t max_chars,
       utf16.size() > max_chars && Utf16UnitsOf(utf16, max_chars) < utf16.size();
   const size_t shown = ShownChars(cut, max_chars);
   // The bytes are written in place, in room for the most they can take (4
-  // bytes a character), and the room left over is given back.
+  // bytes a character, and no more characters than units), and the room
+  // left over is given back.
+  const size_t most = std::min(shown, utf16.size());
   const size_t start = out->size();
-  out->resize(start + 4 * std::min(shown, utf16.size()));
+  out->resize(start + 4 * most);
   char* const begin = out->data() + start;
   char* at = begin;
+  // Up to the first surrogate, nearly always the whole text, a unit is a
+  // character; most of a name's are printable ASCII, a byte each.
   size_t i = 0;
-  for (size_t k = 0; k < shown && i < utf16.size(); ++k) {
-    // Most characters of a name: printable ASCII, one unit, one byte.
+  for (; i < most; ++i) {
     const char16_t unit = utf16[i];
     if (unit >= 0x20 && unit < 0x7F) {
       *at++ = static_cast<char>(unit);
-      ++i;
+    } else if ((unit & 0xF800) == 0xD800) {
+      break;
     } else {
-      at = PutUtf8(Shown(NextUtf16CodePoint(utf16, &i)), at);
+      at = PutUtf8(Shown(unit), at);
     }
+  }
+  for (size_t k = i; k < shown && i < utf16.size(); ++k) {
+    at = PutUtf8(Shown(NextUtf16CodePoint(utf16, &i)), at);
   }
   out->resize(start + static_cast<size_t>(at - begin));
   if (cut) AppendUtf8(kCut, out);
