@@ -12,7 +12,10 @@ counted apart. walk_threads starts no thread but the walk's second one, so
 its first thread is the reading thread (connection, query, fetches and the
 files put in place, the driver's work included) and its second the writing
 thread (the rows read out of their sets, the lines built and written, the
-clashes and names noted). Prints the instructions a row of each, and the
+clashes and names noted). The first thread's count is cut where the report
+file is written (callgrind's dump before PutReport): what comes after it is
+the report's. Prints the instructions a row of each thread and of the
+report, and the
 counted run's seconds: callgrind slows the driver too, and FreeTDS counts
 the query's 30 s timeout over the whole result, which the run stays well
 within (about 10 s at 100,000 rows on a quiet machine).
@@ -60,6 +63,7 @@ def main():
     try:
         out = os.path.join(tmp, "callgrind.out")
         argv = ["valgrind", "--tool=callgrind", "--separate-threads=yes",
+                "--dump-before=terazi::PutReport*",
                 "--callgrind-out-file=" + out, walk, tmp,
                 "Driver=FreeTDS;Server=127.0.0.1;Port=%d;TDS_Version=7.3;"
                 "TextSize=4096;UID=%s;PWD=%s;Database=%s" %
@@ -68,16 +72,23 @@ def main():
         subprocess.run(argv, check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         seconds = time.perf_counter() - start
-        files = sorted(glob.glob(out + "-*"))
-        if len(files) != 2:
-            sys.exit("bench: callgrind counted %d threads, expected 2" %
-                     len(files))
-        reader, writer = (instructions(f) / rows for f in files)
+        # OUT.1-TT holds thread TT up to the dump, OUT-TT the rest of it.
+        before = dict((f[-2:], instructions(f))
+                      for f in glob.glob(out + ".1-*"))
+        after = dict((f[-2:], instructions(f)) for f in glob.glob(out + "-*"))
+        if sorted(set(before) | set(after)) != ["01", "02"] or "01" not in before:
+            sys.exit("bench: callgrind counted threads %s, expected 01 and 02 "
+                     "and a dump before the report" %
+                     sorted(set(before) | set(after)))
+        reader = before["01"] / rows
+        report = after.get("01", 0) / rows
+        writer = (before.get("02", 0) + after.get("02", 0)) / rows
     finally:
         server.stop()
         shutil.rmtree(tmp, ignore_errors=True)
     print("instructions a row at %d tds rows: reading thread %.0f, writing "
-          "thread %.0f (counted run %.1f s)" % (rows, reader, writer, seconds))
+          "thread %.0f, report file %.0f (counted run %.1f s)" %
+          (rows, reader, writer, report, seconds))
     if rows == ROWS:
         print(common.goal_line("writing thread's instructions a row at %d "
                                "rows" % rows, writer, WRITER_GOAL))
