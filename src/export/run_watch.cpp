@@ -58,16 +58,20 @@ RunWatch::RunWatch(const ConnectionState& state, std::string connect_failed,
                 std::chrono::milliseconds(kSignAfterMilliseconds)) {}
 
 RunWatch::Watched::Watched(RunWatch* watch, WaitKind kind, int timeout_seconds)
-    : watch_(watch), wait_line_(WaitRanOutLine(kind, timeout_seconds)) {
-  std::string text = WaitRanOutMessage(
-      kind, timeout_seconds, watch->connect_failed_, watch->settings_note_);
+    : watch_(watch), kind_(kind), timeout_seconds_(timeout_seconds) {
+  // The message is made only when the wait runs out: a wait is armed for
+  // every fetch of rows.
   watch_->progress_.Arm(
       std::chrono::seconds(timeout_seconds + kWatchMarginSeconds),
-      [text = std::move(text)] {
+      [watch, kind, timeout_seconds] {
         // On the watch thread, the run's thread still blocked in the
         // driver: the user is told as by any failure before the files,
         // and the process ends before any file is moved.
-        ShowMessage(kAppTitle, text, MessageIcon::kError);
+        ShowMessage(
+            kAppTitle,
+            WaitRanOutMessage(kind, timeout_seconds, watch->connect_failed_,
+                              watch->settings_note_),
+            MessageIcon::kError);
         EndProcessNow(1);
       });
 }
@@ -80,7 +84,9 @@ RunWatch::Watched::~Watched() {
 
 Status RunWatch::Watched::Finish(Status status) {
   finished_ = true;
-  if (watch_->progress_.Disarm()) return Status::Error(wait_line_);
+  if (watch_->progress_.Disarm()) {
+    return Status::Error(WaitRanOutLine(kind_, timeout_seconds_));
+  }
   return status;
 }
 

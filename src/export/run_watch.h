@@ -98,7 +98,8 @@ class RunWatch {
 
    private:
     RunWatch* watch_;
-    std::string wait_line_;
+    WaitKind kind_;
+    int timeout_seconds_;
     bool finished_ = false;
   };
 
