@@ -389,11 +389,6 @@ bool BusyForAnotherProcess(const ScratchDir& dir) {
   return WEXITSTATUS(status) == 10;
 }
 
-// As in a run: the exporting thread opens the folder, another thread writes
-// the file (and may fail midway, as on a full disk), the exporting thread
-// commits. The lock stays with the folder, on the exporting thread, from
-// Open to its end, whatever the writing thread met; meanwhile another
-// process is kept out.
 // The moves done, the folder is opened to be synced; a process that may
 // open no more descriptors is refused (EMFILE). Both files were moved, so
 // both hold the new bytes, and both are told as not made durable. (Nothing
@@ -435,6 +430,11 @@ TEST(OutputFolderPosixTest, AFolderNotMadeDurableLeavesTheFilesReplaced) {
   EXPECT_EQ(dir.EntryCount(), 2) << "no new file left beside them";
 }
 
+// As in a run: the exporting thread opens the folder, another thread writes
+// the file (and may fail midway, as on a full disk), the exporting thread
+// commits. The lock stays with the folder, on the exporting thread, from
+// Open to its end, whatever the writing thread met; meanwhile another
+// process is kept out.
 TEST(OutputFolderPosixTest, TheLockStaysWithTheExportingThread) {
   const struct {
     const char* what;
