@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <utility>
 
 #include "export/left_out.h"
 #include "export/records.h"
@@ -75,6 +74,33 @@ std::string PriceForMessage(uint32_t hundredths) {
   std::string out;
   AppendPriceForMessage(hundredths, &out);
   return out;
+}
+
+void AppendPluLines(
+    size_t lines, bool more,
+    const std::function<void(size_t, std::string*)>& append_name,
+    const std::function<uint32_t(size_t)>& hundredths, std::string* out) {
+  // Each name is made after what is there, and stays only where it differs
+  // from the last name shown.
+  size_t last_name_at = 0;
+  size_t last_name_size = 0;
+  for (size_t i = 0; i < lines; ++i) {
+    if (i > 0) *out += " / ";
+    const size_t name_at = out->size();
+    append_name(i, out);
+    const size_t name_size = out->size() - name_at;
+    const std::string_view made = *out;
+    if (i > 0 &&
+        made.substr(name_at) == made.substr(last_name_at, last_name_size)) {
+      out->resize(name_at);
+    } else {
+      *out += ' ';
+      last_name_at = name_at;
+      last_name_size = name_size;
+    }
+    AppendPriceForMessage(hundredths(i), out);
+  }
+  if (more) (*out += ' ') += kClashMorePrices;
 }
 
 PluClashes::PluClashes() : entry_of_(kPluCodes, 0) {
@@ -151,28 +177,13 @@ TextView PluClashes::Name(const Variant& v) const {
 void PluClashes::AppendClashLine(size_t e, std::string* prices,
                                  std::string* out) const {
   const Entry& entry = entries_[e];
-  // Each name is made in the message's form after the prices so far, and
-  // stays there only where it differs from the name before it.
   prices->clear();
-  size_t last_name_at = 0;
-  size_t last_name_size = 0;
-  for (size_t i = 0; i < entry.variants; ++i) {
-    if (i > 0) *prices += " / ";
-    const size_t name_at = prices->size();
-    AppendNameForMessage(Name(variants_[e][i]), prices);
-    const size_t name_size = prices->size() - name_at;
-    const std::string_view made = *prices;
-    if (i > 0 &&
-        made.substr(name_at) == made.substr(last_name_at, last_name_size)) {
-      prices->resize(name_at);
-    } else {
-      *prices += ' ';
-      last_name_at = name_at;
-      last_name_size = name_size;
-    }
-    AppendPriceForMessage(entry.hundredths[i], prices);
-  }
-  if (entry.more) (*prices += ' ') += kClashMorePrices;
+  AppendPluLines(
+      entry.variants, entry.more,
+      [this, e](size_t i, std::string* to) {
+        AppendNameForMessage(Name(variants_[e][i]), to);
+      },
+      [&entry](size_t i) { return entry.hundredths[i]; }, prices);
   char plu[8];
   const char* const plu_end =
       std::to_chars(plu, plu + sizeof plu, entry.plu).ptr;

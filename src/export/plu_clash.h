@@ -112,6 +112,16 @@ std::string PriceForMessage(uint32_t hundredths);
 // The same, appended to `out`.
 void AppendPriceForMessage(uint32_t hundredths, std::string* out);
 
+// A PLU code's kept lines as the clash list shows them, appended to `out`:
+// "name price" for each of `lines`, the name left out where it is the one
+// before, joined by " / ", then " / …" when the code had `more` than were
+// kept. `append_name(i, out)` appends line i's name in the message's form;
+// `hundredths(i)` is its price.
+void AppendPluLines(
+    size_t lines, bool more,
+    const std::function<void(size_t, std::string*)>& append_name,
+    const std::function<uint32_t(size_t)>& hundredths, std::string* out);
+
 }  // namespace terazi
 
 #endif  // TERAZI_EXPORT_PLU_CLASH_H_

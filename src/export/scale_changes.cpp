@@ -135,19 +135,13 @@ bool FieldMissing(const Entry& a, const Entry& b,
   return false;
 }
 
-// A code's kept lines as the clash list shows them: "name price", the name
-// left out where it is the one before, joined by " / ".
+// A code's kept lines as the clash list shows them (AppendPluLines).
 std::string LinesOf(const Entry& e) {
   std::string text;
-  std::string last_name;
-  for (size_t i = 0; i < e.variants; ++i) {
-    if (i > 0) text += " / ";
-    std::string name = NameOf(e.kept[i]);
-    if (i == 0 || name != last_name) text += name + " ";
-    last_name = std::move(name);
-    text += PriceForMessage(Hundredths(e.kept[i]));
-  }
-  if (e.more) text = text + " " + kClashMorePrices;
+  AppendPluLines(
+      e.variants, e.more,
+      [&e](size_t i, std::string* out) { *out += NameOf(e.kept[i]); },
+      [&e](size_t i) { return Hundredths(e.kept[i]); }, &text);
   return text;
 }
 
