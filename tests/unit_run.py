@@ -7,10 +7,10 @@ this build may skip (tests/unit_skips_win32.txt), with the reason why; any
 other skip fails the run, as a failed case does.
 
 The cases run in --shards processes, one after another, whole suites
-each, chosen by filter from the program's own list: under 32-bit Wine on the emulator, one process that ran every
-case ran out of address space after about 150 of them (Wine found no 4 MiB
-left to grow the heap by, and the next allocation failed), and a start
-costs seconds, not minutes.
+each, chosen by filter from the program's own list: under 32-bit Wine on
+the emulator, one process that ran every case ran out of address space
+after about 150 of them (Wine found no 4 MiB left to grow the heap by, and
+the next allocation failed), and a start costs seconds, not minutes.
 
 Usage: unit_run.py --skips LIST [--emulator LOADER] [--shards N]
                    PROGRAM [ARG...]"""
